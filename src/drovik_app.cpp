@@ -1,0 +1,61 @@
+#include "drovik_app.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPalette>
+
+#include "boot_screen.h"
+#include "theme.h"
+
+DrovikApp::DrovikApp(QWidget *firstScreen) {
+    setWindowFlag(Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    replaceScreen(firstScreen ? firstScreen : new BootScreen);
+}
+
+void DrovikApp::applyTheme() {
+    QApplication::setApplicationName(applicationTitle);
+    QApplication::setApplicationDisplayName(applicationTitle);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QPalette palette;
+    palette.setColor(QPalette::Window, Theme::screenBlack);
+    palette.setColor(QPalette::Base, Theme::screenBlack);
+    palette.setColor(QPalette::WindowText, Theme::terminalGreen);
+    palette.setColor(QPalette::Text, Theme::terminalGreen);
+    palette.setColor(QPalette::ButtonText, Theme::terminalGreen);
+    palette.setColor(QPalette::Button, Theme::screenBlack);
+    palette.setColor(QPalette::Highlight, Theme::darkGreen);
+    palette.setColor(QPalette::HighlightedText, Theme::white);
+    QApplication::setPalette(palette);
+    QApplication::setFont(Theme::font(14));
+}
+
+void DrovikApp::replaceScreen(QWidget *screen) {
+    if (_screen)
+        _screen->deleteLater();
+    _screen = screen;
+    screen->setParent(this);
+    screen->setGeometry(rect());
+    screen->show();
+    screen->lower(); // overlays (dialog, notice) stay above every screen
+    emit screenReplaced(screen);
+}
+
+DrovikApp *DrovikApp::of(const QWidget *widget) {
+    return widget ? qobject_cast<DrovikApp *>(widget->window()) : nullptr;
+}
+
+bool DrovikApp::isShown(const QWidget *screen) {
+    const DrovikApp *app = of(screen);
+    return app && app->_screen == screen;
+}
+
+void DrovikApp::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (_screen)
+        _screen->setGeometry(rect());
+}
+
+void DrovikApp::paintEvent(QPaintEvent *) {
+    QPainter(this).fillRect(rect(), Theme::screenBlack);
+}

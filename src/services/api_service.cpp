@@ -1,0 +1,69 @@
+#include "services/api_service.h"
+
+#include <QUrl>
+
+#include "services/http_exchange.h"
+#include "services/reply_decoding.h"
+
+namespace {
+
+QString &configuredBaseUrl() {
+    static QString url = QStringLiteral(DROVIK_BASE_URL);
+    return url;
+}
+
+QUrl endpointUrl(const QString &path) {
+    return QUrl(ApiService::baseUrl() + QLatin1Char('/') + path);
+}
+
+} // namespace
+
+QString ApiService::baseUrl() { return configuredBaseUrl(); }
+
+void ApiService::setBaseUrl(const QString &url) { configuredBaseUrl() = url; }
+
+QCoro::Task<ApiResult> ApiService::post(QString endpoint, OrderedJsonFields body) {
+    const HttpOutcome outcome = co_await exchangeJson(HttpMethod::post, endpointUrl(endpoint),
+                                                      orderedJsonText(body), requestDeadline);
+    if (!outcome.reply)
+        co_return ApiResult::failure(networkFailurePrefix + outcome.failure);
+    co_return postResultFromReply(outcome.reply->status, outcome.reply->contentType,
+                                  outcome.reply->body);
+}
+
+QCoro::Task<ApiResult> ApiService::autoLogin(QString token) {
+    return post(QStringLiteral("auto_login"), {{QStringLiteral("token"), token}});
+}
+
+QCoro::Task<ApiResult> ApiService::login(QString identifier, QString securityKey,
+                                         std::optional<QString> totpCode) {
+    const QJsonValue code = totpCode ? QJsonValue(totpCode->trimmed()) : QJsonValue(QJsonValue::Null);
+    return post(QStringLiteral("login"), {{QStringLiteral("login"), identifier.trimmed().toLower()},
+                                          {QStringLiteral("password"), securityKey},
+                                          {QStringLiteral("totp_code"), code}});
+}
+
+QCoro::Task<ApiResult> ApiService::registerUser(OrderedJsonFields fields) {
+    return post(QStringLiteral("register"), std::move(fields));
+}
+
+QCoro::Task<ApiResult> ApiService::verifyRegister(QString identifier, QString code) {
+    return post(QStringLiteral("register/verify"),
+                {{QStringLiteral("login"), identifier.trimmed().toLower()},
+                 {QStringLiteral("code"), code.trimmed()}});
+}
+
+QCoro::Task<ApiResult> ApiService::acceptLegal(QString username) {
+    return post(QStringLiteral("legal/accept"), {{QStringLiteral("username"), username}});
+}
+
+QCoro::Task<ApiResult> ApiService::checkUpdate() {
+    // The path already begins with "/", so it is appended to the base as it stands.
+    const HttpOutcome outcome =
+        co_await exchangeJson(HttpMethod::get, QUrl(baseUrl() + QStringLiteral("/system/check_update")),
+                              {}, requestDeadline);
+    if (!outcome.reply)
+        co_return ApiResult::failure(outcome.failure);
+    co_return updateResultFromReply(outcome.reply->status, outcome.reply->contentType,
+                                    outcome.reply->body);
+}

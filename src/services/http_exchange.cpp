@@ -1,0 +1,75 @@
+#include "services/http_exchange.h"
+
+#include <QCoroNetworkReply>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+bool isLoopbackHost(const QString &host) {
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+// Errors below 200 are transport and proxy failures: whatever status arrived, the body is not
+// complete. Higher ones only mirror an HTTP status, whose body is still the reply.
+bool isTransportFailure(QNetworkReply::NetworkError error) {
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+} // namespace
+
+QString addressRefusal(const QUrl &url) {
+    if (!url.isValid() || url.host().isEmpty())
+        return QStringLiteral("malformed address: ") + url.toString();
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return {};
+    if (scheme == QLatin1String("http") && isLoopbackHost(url.host()))
+        return {};
+    if (scheme == QLatin1String("http"))
+        return QStringLiteral("refusing plain http to a host that is not loopback: ") + url.host();
+    return QStringLiteral("unsupported scheme: ") + url.scheme();
+}
+
+QCoro::Task<HttpOutcome> exchangeJson(HttpMethod method, QUrl url, QByteArray body,
+                                      std::chrono::milliseconds deadline) {
+    if (const QString refusal = addressRefusal(url); !refusal.isEmpty())
+        co_return HttpOutcome{std::nullopt, refusal};
+
+    QNetworkAccessManager network; // a connection of this request's own, gone with it
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    std::unique_ptr<QNetworkReply> reply(method == HttpMethod::post ? network.post(request, body)
+                                                                    : network.get(request));
+
+    bool timedOut = false;
+    QTimer deadlineTimer;
+    deadlineTimer.setSingleShot(true);
+    deadlineTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadlineTimer, &QTimer::timeout, reply.get(), [&timedOut, &reply] {
+        timedOut = true;
+        reply->abort();
+    });
+    deadlineTimer.start(deadline);
+
+    co_await reply.get();
+    deadlineTimer.stop();
+
+    if (timedOut)
+        co_return HttpOutcome{std::nullopt,
+                              QStringLiteral("no complete reply within %1 ms").arg(deadline.count())};
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportFailure(reply->error()) || !status.isValid())
+        co_return HttpOutcome{std::nullopt, reply->errorString()};
+    co_return HttpOutcome{
+        HttpReply{status.toInt(), reply->rawHeader("Content-Type"), reply->readAll()}, {}};
+}
