@@ -12,13 +12,18 @@
 #include "services/operator_profile.h"
 #include "services/secure_storage.h"
 #include "theme.h"
+#include "title_bar.h"
 #include "welcome_screen.h"
+#include "widgets/hacker_ui/grid_background.h"
 
 using namespace std::chrono_literals;
 
 class BootProgressBar : public QWidget {
 public:
-    explicit BootProgressBar(QWidget *parent) : QWidget(parent) { setFixedHeight(2); }
+    explicit BootProgressBar(QWidget *parent)
+        : QWidget(parent) {
+        setFixedHeight(2);
+    }
 
     void setValue(double share, const QColor &fill) {
         _share = share;
@@ -38,7 +43,8 @@ private:
     QColor _fill;
 };
 
-BootScreen::BootScreen(QWidget *parent) : QWidget(parent) {
+BootScreen::BootScreen(QWidget *parent)
+    : QWidget(parent) {
     auto *column = new QWidget(this);
     column->setFixedWidth(500);
     auto *columnLayout = new QVBoxLayout(column);
@@ -59,9 +65,14 @@ BootScreen::BootScreen(QWidget *parent) : QWidget(parent) {
     columnLayout->addSpacing(20);
     columnLayout->addWidget(_statusLine);
 
-    auto *centring = new QVBoxLayout(this);
+    auto *grid = new GridBackground(0.02);
+    auto *centring = new QVBoxLayout(grid);
     centring->setContentsMargins(0, 0, 0, 0);
     centring->addWidget(column, 0, Qt::AlignCenter);
+    auto *layers = new QVBoxLayout(this);
+    layers->setContentsMargins(0, 0, 0, 0);
+    layers->addWidget(grid);
+    TitleBar::attachTo(this);
 
     _refresh();
     _bootSequence();
