@@ -8,12 +8,7 @@
 #include "theme.h"
 #include "widgets/hacker_ui/ink_overlay.h"
 #include "widgets/hacker_ui/width_following.h"
-
-namespace {
-
-constexpr int captionFlags = Qt::AlignCenter | Qt::TextWordWrap;
-
-} // namespace
+#include "widgets/hacker_ui/wrapped_text.h"
 
 HackerButton::HackerButton(const QString &text, const QColor &color, std::optional<double> width,
                            QWidget *parent)
@@ -48,16 +43,11 @@ void HackerButton::setColor(const QColor &color) {
 }
 
 int HackerButton::_naturalWidth() const {
-    return fontMetrics().boundingRect(QRect(), Qt::AlignCenter, text()).width() + 2 * paddingX;
-}
-
-QRect HackerButton::_captionRect(int width) const {
-    const int room = std::max(1, width - 2 * paddingX);
-    return fontMetrics().boundingRect(QRect(0, 0, room, 1 << 20), captionFlags, text());
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 2 * paddingX;
 }
 
 int HackerButton::heightForWidth(int width) const {
-    return _captionRect(width).height() + 2 * paddingY;
+    return WrappedText::height(font(), text(), width - 2 * paddingX) + 2 * paddingY;
 }
 
 QSize HackerButton::sizeHint() const {
@@ -100,5 +90,6 @@ void HackerButton::paintEvent(QPaintEvent *) {
     painter.drawRect(0, 0, 1, r.height());
     painter.drawRect(r.width() - 1, 0, 1, r.height());
     painter.setPen(_color);
-    painter.drawText(r.adjusted(paddingX, paddingY, -paddingX, -paddingY), captionFlags, text());
+    WrappedText::paint(painter, r.adjusted(paddingX, paddingY, -paddingX, -paddingY), font(),
+                       text(), Qt::AlignHCenter);
 }
