@@ -201,6 +201,7 @@ void TestHackerControls::inputFiltersOnEveryEdit() {
     QVERIFY(QTest::qWaitForWindowActive(&column.window));
     input->lineEdit()->setFocus();
     QSignalSpy edits(input, &HackerInput::textEdited);
+    QSignalSpy changes(input->lineEdit(), &QLineEdit::textChanged);
 
     QTest::keyClicks(input->lineEdit(), typed);
     if (!pasted.isEmpty())
@@ -208,6 +209,11 @@ void TestHackerControls::inputFiltersOnEveryEdit() {
     QCOMPARE(input->text(), expected);
     QCOMPARE(edits.last().at(0).toString(), expected);
     QCOMPARE(input->lineEdit()->cursorPosition(), expected.size());
+    // Not even the line edit's own signal ever carried an unfiltered value.
+    for (const QList<QVariant> &change : changes) {
+        const QString value = change.at(0).toString();
+        QVERIFY2(value.size() <= 6 && digitsOnly({}, value) == value, qPrintable(value));
+    }
 }
 
 void TestHackerControls::inputTextFromCodeIsNotFiltered() {
@@ -215,6 +221,8 @@ void TestHackerControls::inputTextFromCodeIsNotFiltered() {
     input->setFilters({digitsOnly, maxLength(6)});
     TestColumn column(460, input);
     QVERIFY(QTest::qWaitForWindowActive(&column.window));
+    input->setText(QStringLiteral("x1234567"));
+    QCOMPARE(input->text(), QStringLiteral("x1234567"));
     input->setText(QStringLiteral("12"));
     input->lineEdit()->setFocus();
     input->lineEdit()->setCursorPosition(1);

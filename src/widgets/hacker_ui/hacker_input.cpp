@@ -8,6 +8,7 @@
 #include "theme.h"
 #include "widgets/hacker_ui/hacker_input_frame.h"
 #include "widgets/hacker_ui/hacker_line_edit.h"
+#include "widgets/hacker_ui/input_filter_validator.h"
 
 namespace {
 
@@ -50,10 +51,8 @@ HackerInput::HackerInput(const QString &label, const QColor &color, QWidget *par
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusProxy(_edit);
 
-    connect(_edit, &QLineEdit::textEdited, this, &HackerInput::_onEdited);
-    // Text set from code (by this widget or through lineEdit()) becomes the value the next
-    // edit starts from; the signal may carry a value a filter has already replaced.
-    connect(_edit, &QLineEdit::textChanged, this, [this] { _accepted = _edit->text(); });
+    _validator = new InputFilterValidator(_edit);
+    connect(_edit, &QLineEdit::textEdited, this, &HackerInput::textEdited);
     _refreshColors();
 }
 
@@ -79,7 +78,7 @@ void HackerInput::setHint(const QString &hint) {
 }
 
 void HackerInput::setFilters(InputFilterList filters) {
-    _filters = std::move(filters);
+    _validator->setFilters(std::move(filters));
 }
 
 void HackerInput::setErrorText(const QString &errorText) {
@@ -97,21 +96,7 @@ QString HackerInput::text() const {
 }
 
 void HackerInput::setText(const QString &text) {
-    _edit->setText(text);
-}
-
-void HackerInput::_onEdited(const QString &proposed) {
-    const QString value = applyInputFilters(_filters, _accepted, proposed);
-    if (value != proposed) {
-        // Keep the cursor where the user's edit left it, less what the filters took away.
-        const qsizetype removed = proposed.size() - value.size();
-        const qsizetype cursor =
-            std::clamp<qsizetype>(_edit->cursorPosition() - removed, 0, value.size());
-        _edit->setText(value);
-        _edit->setCursorPosition(int(cursor));
-    }
-    _accepted = value;
-    emit textEdited(value);
+    _validator->setTextUnfiltered(text);
 }
 
 void HackerInput::_refreshColors() {
