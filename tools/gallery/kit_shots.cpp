@@ -1,9 +1,11 @@
 // The terminal visual kit, each component in its distinct states.
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "drovik_app.h"
 #include "gallery.h"
 #include "theme.h"
 #include "title_bar.h"
@@ -71,6 +73,39 @@ QWidget *screenWithTitleBar() {
     fillBackground(screen, Theme::screenBlack);
     TitleBar::attachTo(screen);
     return screen;
+}
+
+// Every glyph the program uses, with its role, in the embedded icon font.
+QWidget *iconSheet() {
+    const QList<std::pair<char32_t, QString>> glyphs{
+        {Icons::minimise, "minimise"},
+        {Icons::restore, "restore"},
+        {Icons::maximise, "maximise"},
+        {Icons::close, "close"},
+        {Icons::locked, "locked"},
+        {Icons::emblem, "emblem"},
+        {Icons::noAvatar, "no avatar"},
+        {Icons::modulePlaceholder, "module placeholder"},
+        {Icons::accessDenied, "access denied"},
+        {Icons::contractAccepted, "contract accepted"},
+        {Icons::oneTimeCode, "one-time code"},
+    };
+    auto *sheet = new QWidget;
+    auto *rows = new QVBoxLayout(sheet);
+    for (const auto &[glyph, role] : glyphs) {
+        auto *row = new QHBoxLayout;
+        auto *icon = new QLabel(Icons::text(glyph));
+        icon->setFont(Icons::font(24));
+        icon->setFixedWidth(40);
+        icon->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::cyan.name()));
+        row->addWidget(icon);
+        row->addWidget(sampleText(QStringLiteral("U+%1  %2")
+                                      .arg(quint32(glyph), 4, 16, QLatin1Char('0'))
+                                      .toUpper()
+                                      .arg(role)));
+        rows->addLayout(row);
+    }
+    return onStage(sheet);
 }
 
 const QString longCaption = QStringLiteral("[ ПОДТВЕРДИТЬ ЦИФРОВУЮ СИГНАТУРУ ОПЕРАТОРА ]");
@@ -158,6 +193,11 @@ const GalleryArea kit(QStringLiteral("kit"), [] {
              stage->findChild<WindowControlButtons *>()->closeButton()->setAttribute(
                  Qt::WA_UnderMouse);
          }},
+        {"title_bar_maximised",
+         {800, 120},
+         [] { return new DrovikApp(screenWithTitleBar()); },
+         [](QWidget *window) { window->showMaximized(); }},
+        {"icons", {}, iconSheet},
     };
 });
 
