@@ -169,6 +169,7 @@ void TestHackerControls::inputMask() {
     QCOMPARE(input->text(), QStringLiteral("s3cr#t"));
     QCOMPARE(input->lineEdit()->displayText(), QString(6, QChar(0x2022)));
     QCOMPARE(input->label(), QStringLiteral("> SECURITY KEY:"));
+    QCOMPARE(input->lineEdit()->accessibleName(), QStringLiteral("> SECURITY KEY:"));
     input->setPassword(false);
     QCOMPARE(input->lineEdit()->displayText(), QStringLiteral("s3cr#t"));
 }

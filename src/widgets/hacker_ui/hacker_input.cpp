@@ -34,6 +34,9 @@ HackerInput::HackerInput(const QString &label, const QColor &color, QWidget *par
     _edit = new HackerLineEdit(this);
     _edit->setFont(Theme::font(16));
     _frame = new HackerInputFrame(_edit, this);
+    // Screen readers announce the field by its label.
+    _label->setBuddy(_edit);
+    _edit->setAccessibleName(label);
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
@@ -58,6 +61,7 @@ HackerInput::HackerInput(const QString &label, const QColor &color, QWidget *par
 
 void HackerInput::setLabel(const QString &label) {
     _label->setText(label);
+    _edit->setAccessibleName(label);
 }
 
 QString HackerInput::label() const {
