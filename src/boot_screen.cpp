@@ -18,7 +18,10 @@ using namespace std::chrono_literals;
 
 class BootProgressBar : public QWidget {
 public:
-    explicit BootProgressBar(QWidget *parent) : QWidget(parent) { setFixedHeight(2); }
+    explicit BootProgressBar(QWidget *parent)
+        : QWidget(parent) {
+        setFixedHeight(2);
+    }
 
     void setValue(double share, const QColor &fill) {
         _share = share;
@@ -38,7 +41,8 @@ private:
     QColor _fill;
 };
 
-BootScreen::BootScreen(QWidget *parent) : QWidget(parent) {
+BootScreen::BootScreen(QWidget *parent)
+    : QWidget(parent) {
     auto *column = new QWidget(this);
     column->setFixedWidth(500);
     auto *columnLayout = new QVBoxLayout(column);

@@ -5,7 +5,8 @@
 
 #include "theme.h"
 
-WelcomeScreen::WelcomeScreen(QWidget *parent) : QWidget(parent) {
+WelcomeScreen::WelcomeScreen(QWidget *parent)
+    : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     auto *name = new QLabel(QStringLiteral("DROVIK OS"), this);
     name->setFont(Theme::font(48, true));
