@@ -1,0 +1,106 @@
+#include "widgets/hacker_ui/hacker_button.h"
+
+#include <QEvent>
+#include <QPainter>
+
+#include <cmath>
+
+#include "theme.h"
+#include "widgets/hacker_ui/ink_overlay.h"
+
+namespace {
+
+constexpr int captionFlags = Qt::AlignCenter | Qt::TextWordWrap;
+
+} // namespace
+
+HackerButton::HackerButton(const QString &text, const QColor &color, std::optional<double> width,
+                           QWidget *parent)
+    : QAbstractButton(parent)
+    , _color(color)
+    , _width(width) {
+    setText(text);
+    setFont(captionFont());
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    const bool expands = _width && std::isinf(*_width);
+    // Without a width the button may still be narrowed by a tight column; its caption then wraps.
+    QSizePolicy policy(expands  ? QSizePolicy::Expanding
+                       : _width ? QSizePolicy::Fixed
+                                : QSizePolicy::Maximum,
+                       QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    if (_width && !expands)
+        setFixedWidth(int(std::lround(*_width)));
+}
+
+QFont HackerButton::captionFont() {
+    QFont font = Theme::font(14, true);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    return font;
+}
+
+void HackerButton::setColor(const QColor &color) {
+    _color = color;
+    update();
+}
+
+int HackerButton::_naturalWidth() const {
+    return fontMetrics().boundingRect(QRect(), Qt::AlignCenter, text()).width() + 2 * paddingX;
+}
+
+QRect HackerButton::_captionRect(int width) const {
+    const int room = std::max(1, width - 2 * paddingX);
+    return fontMetrics().boundingRect(QRect(0, 0, room, 1 << 20), captionFlags, text());
+}
+
+int HackerButton::heightForWidth(int width) const {
+    return _captionRect(width).height() + 2 * paddingY;
+}
+
+QSize HackerButton::sizeHint() const {
+    int width = _naturalWidth();
+    if (_width && !std::isinf(*_width))
+        width = int(std::lround(*_width));
+    else if (_width && testAttribute(Qt::WA_Resized))
+        width = this->width(); // as wide as offered: the height follows the width given
+    return QSize(width, heightForWidth(width));
+}
+
+QSize HackerButton::minimumSizeHint() const {
+    if (_width && !std::isinf(*_width))
+        return sizeHint();
+    int widestWord = 0;
+    for (const QString &word : text().split(u' ', Qt::SkipEmptyParts))
+        widestWord = std::max(widestWord, fontMetrics().horizontalAdvance(word));
+    const int width = widestWord + 2 * paddingX;
+    return QSize(width, heightForWidth(width));
+}
+
+void HackerButton::resizeEvent(QResizeEvent *event) {
+    QAbstractButton::resizeEvent(event);
+    if (height() != heightForWidth(width()))
+        updateGeometry();
+}
+
+void HackerButton::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
+    QAbstractButton::changeEvent(event);
+}
+
+void HackerButton::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    InkOverlay::paint(painter, rect(), *this);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(_color);
+    const QRect r = rect();
+    // The four 1 px sides, inside the rectangle.
+    painter.drawRect(0, 0, r.width(), 1);
+    painter.drawRect(0, r.height() - 1, r.width(), 1);
+    painter.drawRect(0, 0, 1, r.height());
+    painter.drawRect(r.width() - 1, 0, 1, r.height());
+    painter.setPen(_color);
+    painter.drawText(r.adjusted(paddingX, paddingY, -paddingX, -paddingY), captionFlags, text());
+}
