@@ -7,6 +7,7 @@
 
 #include "theme.h"
 #include "widgets/hacker_ui/ink_overlay.h"
+#include "widgets/hacker_ui/width_following.h"
 
 namespace {
 
@@ -60,12 +61,11 @@ int HackerButton::heightForWidth(int width) const {
 }
 
 QSize HackerButton::sizeHint() const {
-    int width = _naturalWidth();
-    if (_width && !std::isinf(*_width))
-        width = int(std::lround(*_width));
-    else if (_width && testAttribute(Qt::WA_Resized))
-        width = this->width(); // as wide as offered: the height follows the width given
-    return QSize(width, heightForWidth(width));
+    if (_width && !std::isinf(*_width)) {
+        const int width = int(std::lround(*_width));
+        return QSize(width, heightForWidth(width));
+    }
+    return WidthFollowing::hint(this, _naturalWidth());
 }
 
 QSize HackerButton::minimumSizeHint() const {
@@ -74,14 +74,12 @@ QSize HackerButton::minimumSizeHint() const {
     int widestWord = 0;
     for (const QString &word : text().split(u' ', Qt::SkipEmptyParts))
         widestWord = std::max(widestWord, fontMetrics().horizontalAdvance(word));
-    const int width = widestWord + 2 * paddingX;
-    return QSize(width, heightForWidth(width));
+    return WidthFollowing::minimum(this, widestWord + 2 * paddingX, _naturalWidth());
 }
 
 void HackerButton::resizeEvent(QResizeEvent *event) {
     QAbstractButton::resizeEvent(event);
-    if (height() != heightForWidth(width()))
-        updateGeometry();
+    WidthFollowing::afterResize(this);
 }
 
 void HackerButton::changeEvent(QEvent *event) {

@@ -1,42 +1,15 @@
 #include "widgets/hacker_ui/hacker_input.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
-#include <QProxyStyle>
 #include <QVBoxLayout>
 
 #include "theme.h"
 #include "widgets/hacker_ui/hacker_input_frame.h"
+#include "widgets/hacker_ui/hacker_line_edit.h"
 
 namespace {
-
-// Style sheets cannot set the text cursor's width; this style gives the fields a 2-wide one.
-class FieldStyle : public QProxyStyle {
-public:
-    int pixelMetric(PixelMetric metric, const QStyleOption *option,
-                    const QWidget *widget) const override {
-        if (metric == PM_TextCursorWidth)
-            return 2;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-
-    // One shared instance, owned by the application so that it outlives every field.
-    static QStyle *instance() {
-        static QPointer<FieldStyle> style;
-        if (!style) {
-            style = new FieldStyle;
-            style->setParent(qApp);
-        }
-        return style;
-    }
-};
-
-const QString fieldStyleSheet =
-    QStringLiteral("QLineEdit { border: none; background: transparent; padding: 0; margin: 0;"
-                   " lineedit-password-character: 8226; }");
 
 void setTextColor(QWidget *widget, const QColor &color) {
     QPalette palette = widget->palette();
@@ -57,11 +30,8 @@ HackerInput::HackerInput(const QString &label, const QColor &color, QWidget *par
     setTextColor(_error, Theme::alarmRed);
     _error->hide();
 
-    _edit = new QLineEdit(this);
-    _edit->setStyle(FieldStyle::instance());
-    _edit->setStyleSheet(fieldStyleSheet);
+    _edit = new HackerLineEdit(this);
     _edit->setFont(Theme::font(16));
-    _edit->setFrame(false);
     _frame = new HackerInputFrame(_edit, this);
 
     auto *header = new QHBoxLayout;
@@ -147,6 +117,7 @@ void HackerInput::_onEdited(const QString &proposed) {
 void HackerInput::_refreshColors() {
     setTextColor(_label, _color);
     QPalette palette = _edit->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, _color);
     palette.setColor(QPalette::PlaceholderText, Theme::withOpacity(_color, 0.3));
     palette.setColor(QPalette::Highlight, Theme::withOpacity(_color, 0.4));
