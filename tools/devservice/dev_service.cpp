@@ -120,12 +120,10 @@ ServiceReply DevService::verifyRegistration(JsonFields &fields) {
     const QString code = fields.text(QStringLiteral("code")).trimmed();
     if (!fields.ok())
         return ServiceReply::error(badRequest, fields.error());
-    bool failed = false;
-    std::optional<UserRecord> user = _store.findUser(login, &failed);
-    if (failed)
-        return ServiceReply::error(internalError, texts::internalFailure);
-    if (!user)
-        return ServiceReply::error(notFound, texts::unknownUser);
+    auto found = registeredUser(login);
+    if (const auto *refusal = std::get_if<ServiceReply>(&found))
+        return *refusal;
+    UserRecord *user = std::get_if<UserRecord>(&found);
     // Once enabled, a code alone must not hand out tokens: that is the log-in's job, with the key.
     if (user->totpEnabled)
         return ServiceReply::error(conflict, texts::alreadyVerified);
@@ -184,17 +182,25 @@ ServiceReply DevService::acceptLegal(JsonFields &fields) {
     const QString login = normalisedLogin(fields.text(QStringLiteral("username")));
     if (!fields.ok())
         return ServiceReply::error(badRequest, fields.error());
+    auto found = registeredUser(login);
+    if (const auto *refusal = std::get_if<ServiceReply>(&found))
+        return *refusal;
+    UserRecord *user = std::get_if<UserRecord>(&found);
+    if (!_store.recordLegalAcceptance(login))
+        return ServiceReply::error(internalError, texts::internalFailure);
+    user->legalAccepted = true;
+    qCInfo(lcDevService).noquote() << login << "accepted the contract";
+    return ServiceReply::ok(profile(*user));
+}
+
+std::variant<UserRecord, ServiceReply> DevService::registeredUser(const QString &login) {
     bool failed = false;
     std::optional<UserRecord> user = _store.findUser(login, &failed);
     if (failed)
         return ServiceReply::error(internalError, texts::internalFailure);
     if (!user)
         return ServiceReply::error(notFound, texts::unknownUser);
-    if (!_store.recordLegalAcceptance(login))
-        return ServiceReply::error(internalError, texts::internalFailure);
-    user->legalAccepted = true;
-    qCInfo(lcDevService).noquote() << login << "accepted the contract";
-    return ServiceReply::ok(profile(*user));
+    return *user;
 }
 
 bool DevService::codeMatches(const UserRecord &user, const QString &code) const {

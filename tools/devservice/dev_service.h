@@ -8,12 +8,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <variant>
 
 #include "password_hash.h"
+#include "user_store.h"
 
 class JsonFields;
-class UserStore;
-struct UserRecord;
 
 // What an endpoint answers: an HTTP status and a JSON object ({"error": "..."} on refusal).
 struct ServiceReply {
@@ -53,6 +53,8 @@ private:
     ServiceReply autoLogin(JsonFields &fields);
     ServiceReply acceptLegal(JsonFields &fields);
 
+    // The user the request names, or the refusal when there is none.
+    std::variant<UserRecord, ServiceReply> registeredUser(const QString &login);
     bool codeMatches(const UserRecord &user, const QString &code) const;
     QJsonObject profile(const UserRecord &user) const;
     ServiceReply profileWithNewToken(const UserRecord &user);

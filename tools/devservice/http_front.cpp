@@ -49,12 +49,7 @@ HttpFront::HttpFront(DevService &service, QString installerFile)
                   [this](const QHttpServerRequest &request) {
                       if (request.method() != QHttpServerRequest::Method::Get)
                           return methodNotAllowed("GET");
-                      // The installer is offered under the address the client reached the service
-                      // by.
-                      QUrl download = request.url();
-                      download.setPath(QLatin1String(installerPath));
-                      download.setQuery(QString());
-                      return jsonResponse(_service.checkUpdate(download.toString()));
+                      return jsonResponse(_service.checkUpdate(installerUrl(request).toString()));
                   });
     _server.route(QLatin1String(installerPath), [this](const QHttpServerRequest &request) {
         if (request.method() != QHttpServerRequest::Method::Get)
@@ -76,7 +71,26 @@ HttpFront::HttpFront(DevService &service, QString installerFile)
 }
 
 quint16 HttpFront::listen(const QHostAddress &address, quint16 port) {
-    return _server.listen(address, port);
+    const quint16 bound = _server.listen(address, port);
+    const bool anyAddress = address == QHostAddress::Any || address == QHostAddress::AnyIPv4 ||
+                            address == QHostAddress::AnyIPv6;
+    _origin.setScheme(QStringLiteral("http"));
+    _origin.setHost(anyAddress ? QStringLiteral("127.0.0.1") : address.toString());
+    _origin.setPort(bound);
+    return bound;
+}
+
+QUrl HttpFront::installerUrl(const QHttpServerRequest &request) const {
+    // Offered under the address the client reached the service by; a request without a usable
+    // Host header gets the address the service listens on.
+    QUrl url = request.url();
+    if (request.value("Host").isEmpty() || !url.isValid() || url.host().isEmpty() ||
+        url.port() == 0)
+        url = _origin;
+    url.setPath(QLatin1String(installerPath));
+    url.setQuery(QString());
+    url.setFragment(QString());
+    return url;
 }
 
 QHttpServerResponse HttpFront::installer() const {

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QString>
+#include <QUrl>
 
 class DevService;
 
@@ -21,9 +22,11 @@ public:
     quint16 listen(const QHostAddress &address, quint16 port);
 
 private:
+    QUrl installerUrl(const QHttpServerRequest &request) const;
     QHttpServerResponse installer() const;
 
     DevService &_service;
     QString _installerFile;
+    QUrl _origin;
     QHttpServer _server;
 };

@@ -102,46 +102,26 @@ std::optional<QString> UserStore::open() {
 }
 
 UserStore::AddOutcome UserStore::addUser(const UserRecord &user) {
-    QSqlQuery query(QSqlDatabase::database(_connectionName, false));
-    query.prepare(QStringLiteral(
-        "INSERT INTO users (login, password_hash, first_name, last_name, birth_date, telegram,"
-        " level, totp_secret, totp_enabled, legal_accepted_at, created_at)"
-        " VALUES (:login, :password_hash, :first_name, :last_name, :birth_date, :telegram,"
-        " :level, :totp_secret, :totp_enabled, :legal_accepted_at, :created_at)"
-        " ON CONFLICT(login) DO NOTHING"));
-    query.bindValue(QStringLiteral(":login"), user.login);
-    query.bindValue(QStringLiteral(":password_hash"), user.passwordHash);
-    query.bindValue(QStringLiteral(":first_name"), notNull(user.firstName));
-    query.bindValue(QStringLiteral(":last_name"), notNull(user.lastName));
-    query.bindValue(QStringLiteral(":birth_date"), notNull(user.birthDate));
-    query.bindValue(QStringLiteral(":telegram"), notNull(user.telegram));
-    query.bindValue(QStringLiteral(":level"), user.level);
-    query.bindValue(QStringLiteral(":totp_secret"), user.totpSecret);
-    query.bindValue(QStringLiteral(":totp_enabled"), user.totpEnabled ? 1 : 0);
-    query.bindValue(QStringLiteral(":legal_accepted_at"),
-                    user.legalAccepted ? QVariant(nowText()) : QVariant());
-    query.bindValue(QStringLiteral(":created_at"), nowText());
-    if (!query.exec()) {
-        qCWarning(lcDevService) << "adding a user failed:" << query.lastError().text();
+    QSqlQuery query = prepared(
+        QStringLiteral("INSERT INTO users (login, password_hash, first_name, last_name, birth_date,"
+                       " telegram, level, totp_secret, totp_enabled, legal_accepted_at, created_at)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(login) DO NOTHING"),
+        {user.login, user.passwordHash, notNull(user.firstName), notNull(user.lastName),
+         notNull(user.birthDate), notNull(user.telegram), user.level, user.totpSecret,
+         user.totpEnabled ? 1 : 0, user.legalAccepted ? QVariant(nowText()) : QVariant(),
+         nowText()});
+    if (!run(query, "adding a user"))
         return AddOutcome::failed;
-    }
     return query.numRowsAffected() == 1 ? AddOutcome::added : AddOutcome::duplicate;
 }
 
 std::optional<UserRecord> UserStore::findUser(const QString &login, bool *failed) {
-    QSqlQuery query(QSqlDatabase::database(_connectionName, false));
-    query.prepare(QStringLiteral(
-        "SELECT login, password_hash, first_name, last_name, birth_date, telegram, level,"
-        " totp_secret, totp_enabled, legal_accepted_at IS NOT NULL FROM users WHERE login = ?"));
-    query.addBindValue(login);
-    const bool ran = query.exec();
-    if (failed)
-        *failed = !ran;
-    if (!ran) {
-        qCWarning(lcDevService) << "reading a user failed:" << query.lastError().text();
-        return std::nullopt;
-    }
-    if (!query.next())
+    QSqlQuery query = prepared(
+        QStringLiteral("SELECT login, password_hash, first_name, last_name, birth_date, telegram,"
+                       " level, totp_secret, totp_enabled, legal_accepted_at IS NOT NULL"
+                       " FROM users WHERE login = ?"),
+        {login});
+    if (!run(query, "reading a user", failed) || !query.next())
         return std::nullopt;
     UserRecord user;
     user.login = query.value(0).toString();
@@ -157,60 +137,54 @@ std::optional<UserRecord> UserStore::findUser(const QString &login, bool *failed
     return user;
 }
 
-bool UserStore::updateUser(const QString &sql, const QString &login, const QVariant &value) {
-    QSqlQuery query(QSqlDatabase::database(_connectionName, false));
-    query.prepare(sql);
-    if (value.isValid())
-        query.addBindValue(value);
-    query.addBindValue(login);
-    if (!query.exec()) {
-        qCWarning(lcDevService) << "updating a user failed:" << query.lastError().text();
-        return false;
-    }
-    return query.numRowsAffected() == 1;
-}
-
 bool UserStore::enableTotp(const QString &login) {
-    return updateUser(QStringLiteral("UPDATE users SET totp_enabled = 1 WHERE login = ?"), login);
+    QSqlQuery query =
+        prepared(QStringLiteral("UPDATE users SET totp_enabled = 1 WHERE login = ?"), {login});
+    return run(query, "enabling the second factor") && query.numRowsAffected() == 1;
 }
 
 bool UserStore::setLevel(const QString &login, int level) {
-    return updateUser(QStringLiteral("UPDATE users SET level = ? WHERE login = ?"), login, level);
+    QSqlQuery query =
+        prepared(QStringLiteral("UPDATE users SET level = ? WHERE login = ?"), {level, login});
+    return run(query, "setting a level") && query.numRowsAffected() == 1;
 }
 
 bool UserStore::recordLegalAcceptance(const QString &login) {
     // The first acceptance is the one on record; accepting again changes nothing.
-    return updateUser(QStringLiteral("UPDATE users SET legal_accepted_at ="
-                                     " COALESCE(legal_accepted_at, ?) WHERE login = ?"),
-                      login, nowText());
+    QSqlQuery query = prepared(QStringLiteral("UPDATE users SET legal_accepted_at ="
+                                              " COALESCE(legal_accepted_at, ?) WHERE login = ?"),
+                               {nowText(), login});
+    return run(query, "recording an acceptance") && query.numRowsAffected() == 1;
 }
 
 bool UserStore::addTokenDigest(const QString &digest, const QString &login) {
-    QSqlQuery query(QSqlDatabase::database(_connectionName, false));
-    query.prepare(
-        QStringLiteral("INSERT INTO tokens (token_sha256, login, issued_at) VALUES (?, ?, ?)"));
-    query.addBindValue(digest);
-    query.addBindValue(login);
-    query.addBindValue(nowText());
-    if (!query.exec()) {
-        qCWarning(lcDevService) << "storing a token failed:" << query.lastError().text();
-        return false;
-    }
-    return true;
+    QSqlQuery query = prepared(
+        QStringLiteral("INSERT INTO tokens (token_sha256, login, issued_at) VALUES (?, ?, ?)"),
+        {digest, login, nowText()});
+    return run(query, "storing a token");
 }
 
 std::optional<QString> UserStore::loginForTokenDigest(const QString &digest, bool *failed) {
+    QSqlQuery query =
+        prepared(QStringLiteral("SELECT login FROM tokens WHERE token_sha256 = ?"), {digest});
+    if (!run(query, "reading a token", failed) || !query.next())
+        return std::nullopt;
+    return query.value(0).toString();
+}
+
+QSqlQuery UserStore::prepared(const QString &sql, const QVariantList &values) const {
     QSqlQuery query(QSqlDatabase::database(_connectionName, false));
-    query.prepare(QStringLiteral("SELECT login FROM tokens WHERE token_sha256 = ?"));
-    query.addBindValue(digest);
+    query.prepare(sql);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query;
+}
+
+bool UserStore::run(QSqlQuery &query, const char *what, bool *failed) {
     const bool ran = query.exec();
     if (failed)
         *failed = !ran;
-    if (!ran) {
-        qCWarning(lcDevService) << "reading a token failed:" << query.lastError().text();
-        return std::nullopt;
-    }
-    if (!query.next())
-        return std::nullopt;
-    return query.value(0).toString();
+    if (!ran)
+        qCWarning(lcDevService).noquote() << what << "failed:" << query.lastError().text();
+    return ran;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QSqlQuery>
 #include <QString>
-#include <QVariant>
+#include <QVariantList>
 #include <optional>
 
 // One registered operator as the service keeps it.
@@ -49,7 +50,10 @@ public:
     std::optional<QString> loginForTokenDigest(const QString &digest, bool *failed = nullptr);
 
 private:
-    bool updateUser(const QString &sql, const QString &login, const QVariant &value = {});
+    // Statements take their values only as bound parameters.
+    QSqlQuery prepared(const QString &sql, const QVariantList &values) const;
+    // Runs a prepared statement, logging a failure; *failed (when given) says whether it failed.
+    static bool run(QSqlQuery &query, const char *what, bool *failed = nullptr);
 
     QString _path;
     QString _connectionName;
