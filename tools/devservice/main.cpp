@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <cstdio>
+#include <optional>
 
 #include "dev_service.h"
 #include "devservice_log.h"
@@ -22,76 +23,99 @@ void fail(const QString &message) {
     std::fprintf(stderr, "drovik-devservice: %s\n", qPrintable(message));
 }
 
-int setLevel(UserStore &store, const QStringList &arguments) {
+struct LevelChange {
+    QString login;
+    int level = 0;
+};
+
+std::optional<LevelChange> levelChange(const QStringList &arguments) {
     if (arguments.size() != 3) {
         fail(QStringLiteral("usage: drovik-devservice [--db PATH] set-level LOGIN N"));
-        return 2;
+        return std::nullopt;
     }
-    const QString login = normalisedLogin(arguments[1]);
     bool numeric = false;
     const int level = arguments[2].toInt(&numeric);
     if (!numeric) {
         fail(QStringLiteral("the level must be a whole number, not \"%1\"").arg(arguments[2]));
-        return 2;
+        return std::nullopt;
     }
-    if (!store.setLevel(login, level)) {
+    return LevelChange{normalisedLogin(arguments[1]), level};
+}
+
+int setLevel(UserStore &store, const LevelChange &change) {
+    if (!store.setLevel(change.login, change.level)) {
         bool failed = false;
-        const bool exists = store.findUser(login, &failed).has_value();
+        const bool exists = store.findUser(change.login, &failed).has_value();
         fail(exists || failed ? QStringLiteral("the database refused the change")
-                              : QStringLiteral("no user \"%1\"").arg(login));
+                              : QStringLiteral("no user \"%1\"").arg(change.login));
         return 1;
     }
-    std::printf("%s: level %d\n", qPrintable(login), level);
+    std::printf("%s: level %d\n", qPrintable(change.login), change.level);
     return 0;
 }
 
-int serve(QCoreApplication &app, UserStore &store, const QCommandLineParser &options) {
+struct ServeOptions {
+    QHostAddress address;
+    quint16 port = defaultPort;
+    QString latestVersion;
+    QString installer;
+};
+
+std::optional<ServeOptions> serveOptions(const QCommandLineParser &options) {
+    ServeOptions serve;
     bool valid = false;
-    const uint port = options.isSet(QStringLiteral("port"))
-                          ? options.value(QStringLiteral("port")).toUInt(&valid)
-                          : (valid = true, defaultPort);
+    const uint port = options.value(QStringLiteral("port")).toUInt(&valid);
     if (!valid || port > 65535) {
         fail(QStringLiteral("--port needs a number from 0 to 65535"));
-        return 2;
+        return std::nullopt;
     }
-    const QHostAddress address(options.value(QStringLiteral("listen")));
-    if (address.isNull()) {
+    serve.port = quint16(port);
+    serve.address = QHostAddress(options.value(QStringLiteral("listen")));
+    if (serve.address.isNull()) {
         fail(QStringLiteral("--listen needs an IP address"));
-        return 2;
+        return std::nullopt;
     }
+    serve.latestVersion = options.isSet(QStringLiteral("update-version"))
+                              ? options.value(QStringLiteral("update-version"))
+                              : QStringLiteral(DROVIK_CLIENT_VERSION);
     const QString installer = options.value(QStringLiteral("update-file"));
-    if (!installer.isEmpty() && !options.isSet(QStringLiteral("update-version"))) {
+    if (installer.isEmpty())
+        return serve;
+    if (!options.isSet(QStringLiteral("update-version"))) {
         fail(QStringLiteral("--update-file needs --update-version, or no update is offered"));
-        return 2;
+        return std::nullopt;
     }
-    if (!installer.isEmpty() && !QFileInfo(installer).isReadable()) {
+    if (!QFileInfo(installer).isReadable()) {
         fail(QStringLiteral("cannot read the installer %1").arg(installer));
-        return 1;
+        return std::nullopt;
     }
+    serve.installer = QFileInfo(installer).absoluteFilePath();
+    return serve;
+}
 
+int serve(QCoreApplication &app, UserStore &store, const ServeOptions &options) {
     ServiceSettings settings;
-    settings.latestVersion = options.isSet(QStringLiteral("update-version"))
-                                 ? options.value(QStringLiteral("update-version"))
-                                 : QStringLiteral(DROVIK_CLIENT_VERSION);
+    settings.latestVersion = options.latestVersion;
     DevService service(store, settings);
-    HttpFront front(service,
-                    installer.isEmpty() ? QString() : QFileInfo(installer).absoluteFilePath());
-    const quint16 bound = front.listen(address, quint16(port));
+    HttpFront front(service, options.installer);
+    const quint16 bound = front.listen(options.address, options.port);
     if (bound == 0) {
-        fail(QStringLiteral("cannot listen on %1 port %2").arg(address.toString()).arg(port));
+        fail(QStringLiteral("cannot listen on %1 port %2")
+                 .arg(options.address.toString())
+                 .arg(options.port));
         return 1;
     }
-    if (!address.isLoopback())
+    if (!options.address.isLoopback())
         qCWarning(lcDevService).noquote()
             << "listening beyond this machine: other hosts can reach the service over plain http";
-    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
-                             ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
-                             : address.toString();
-    qCInfo(lcDevService).noquote() << QStringLiteral("listening on http://%1:%2, database %3, "
-                                                     "offering client version %4")
-                                          .arg(host)
-                                          .arg(bound)
-                                          .arg(store.path(), settings.latestVersion);
+    const QString host = options.address.protocol() == QAbstractSocket::IPv6Protocol
+                             ? QLatin1Char('[') + options.address.toString() + QLatin1Char(']')
+                             : options.address.toString();
+    qCInfo(lcDevService).noquote()
+        << QStringLiteral("listening on http://%1:%2, database %3, offering client version %4")
+               .arg(host)
+               .arg(bound)
+               .arg(store.path(), options.latestVersion);
     return app.exec();
 }
 
@@ -140,6 +164,15 @@ int main(int argc, char *argv[]) {
         fail(QStringLiteral("unknown command \"%1\"").arg(arguments.first()));
         return 2;
     }
+    // Every argument is checked before the database is touched.
+    std::optional<LevelChange> change;
+    std::optional<ServeOptions> serving;
+    if (arguments.isEmpty())
+        serving = serveOptions(parser);
+    else
+        change = levelChange(arguments);
+    if (!serving && !change)
+        return 2;
 
     UserStore store(parser.isSet(QStringLiteral("db")) ? parser.value(QStringLiteral("db"))
                                                        : UserStore::defaultPath());
@@ -147,5 +180,5 @@ int main(int argc, char *argv[]) {
         fail(QStringLiteral("cannot open the database %1: %2").arg(store.path(), *error));
         return 1;
     }
-    return arguments.isEmpty() ? serve(app, store, parser) : setLevel(store, arguments);
+    return serving ? serve(app, store, *serving) : setLevel(store, *change);
 }
