@@ -13,7 +13,8 @@ class BootProgressBar;
 class BootScreen : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString initialStatus = QStringLiteral("[ ИНИЦИАЛИЗАЦИЯ ЯДРА DROVIK OS... ]");
+    static inline const QString initialStatus =
+        QStringLiteral("[ ИНИЦИАЛИЗАЦИЯ ЯДРА DROVIK OS... ]");
 
     explicit BootScreen(QWidget *parent = nullptr);
 
@@ -33,7 +34,9 @@ private:
     void _routeToWelcome();
 
     void _setState(const QString &status, double progress, bool isUpdating);
-    void _setState(const QString &status, double progress) { _setState(status, progress, _isUpdating); }
+    void _setState(const QString &status, double progress) {
+        _setState(status, progress, _isUpdating);
+    }
     void _refresh();
 
     QString _status = initialStatus;

@@ -18,9 +18,13 @@ QUrl endpointUrl(const QString &path) {
 
 } // namespace
 
-QString ApiService::baseUrl() { return configuredBaseUrl(); }
+QString ApiService::baseUrl() {
+    return configuredBaseUrl();
+}
 
-void ApiService::setBaseUrl(const QString &url) { configuredBaseUrl() = url; }
+void ApiService::setBaseUrl(const QString &url) {
+    configuredBaseUrl() = url;
+}
 
 QCoro::Task<ApiResult> ApiService::post(QString endpoint, OrderedJsonFields body) {
     const HttpOutcome outcome = co_await exchangeJson(HttpMethod::post, endpointUrl(endpoint),
@@ -37,7 +41,8 @@ QCoro::Task<ApiResult> ApiService::autoLogin(QString token) {
 
 QCoro::Task<ApiResult> ApiService::login(QString identifier, QString securityKey,
                                          std::optional<QString> totpCode) {
-    const QJsonValue code = totpCode ? QJsonValue(totpCode->trimmed()) : QJsonValue(QJsonValue::Null);
+    const QJsonValue code =
+        totpCode ? QJsonValue(totpCode->trimmed()) : QJsonValue(QJsonValue::Null);
     return post(QStringLiteral("login"), {{QStringLiteral("login"), identifier.trimmed().toLower()},
                                           {QStringLiteral("password"), securityKey},
                                           {QStringLiteral("totp_code"), code}});
@@ -59,9 +64,9 @@ QCoro::Task<ApiResult> ApiService::acceptLegal(QString username) {
 
 QCoro::Task<ApiResult> ApiService::checkUpdate() {
     // The path already begins with "/", so it is appended to the base as it stands.
-    const HttpOutcome outcome =
-        co_await exchangeJson(HttpMethod::get, QUrl(baseUrl() + QStringLiteral("/system/check_update")),
-                              {}, requestDeadline);
+    const HttpOutcome outcome = co_await exchangeJson(
+        HttpMethod::get, QUrl(baseUrl() + QStringLiteral("/system/check_update")), {},
+        requestDeadline);
     if (!outcome.reply)
         co_return ApiResult::failure(outcome.failure);
     co_return updateResultFromReply(outcome.reply->status, outcome.reply->contentType,

@@ -23,6 +23,10 @@ bool isTransportFailure(QNetworkReply::NetworkError error) {
     return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
 } // namespace
 
 QString addressRefusal(const QUrl &url) {
@@ -43,30 +47,32 @@ QCoro::Task<HttpOutcome> exchangeJson(HttpMethod method, QUrl url, QByteArray bo
     if (const QString refusal = addressRefusal(url); !refusal.isEmpty())
         co_return HttpOutcome{std::nullopt, refusal};
 
-    QNetworkAccessManager network; // a connection of this request's own, gone with it
+    // The coroutine resumes inside the reply's own signals, so neither the connection nor the
+    // reply may be destroyed there: both go later, from the event loop.
+    const std::unique_ptr<QNetworkAccessManager, DeleteLater> network(new QNetworkAccessManager);
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
-    std::unique_ptr<QNetworkReply> reply(method == HttpMethod::post ? network.post(request, body)
-                                                                    : network.get(request));
+    QNetworkReply *reply =
+        method == HttpMethod::post ? network->post(request, body) : network->get(request);
 
     bool timedOut = false;
     QTimer deadlineTimer;
     deadlineTimer.setSingleShot(true);
     deadlineTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&deadlineTimer, &QTimer::timeout, reply.get(), [&timedOut, &reply] {
+    QObject::connect(&deadlineTimer, &QTimer::timeout, reply, [&timedOut, reply] {
         timedOut = true;
-        reply->abort();
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     });
     deadlineTimer.start(deadline);
 
-    co_await reply.get();
+    co_await reply;
     deadlineTimer.stop();
 
     if (timedOut)
-        co_return HttpOutcome{std::nullopt,
-                              QStringLiteral("no complete reply within %1 ms").arg(deadline.count())};
+        co_return HttpOutcome{
+            std::nullopt, QStringLiteral("no complete reply within %1 ms").arg(deadline.count())};
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isTransportFailure(reply->error()) || !status.isValid())
         co_return HttpOutcome{std::nullopt, reply->errorString()};

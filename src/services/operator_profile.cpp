@@ -6,7 +6,9 @@
 
 namespace {
 
-bool isAbsent(const QJsonValue &value) { return value.isNull() || value.isUndefined(); }
+bool isAbsent(const QJsonValue &value) {
+    return value.isNull() || value.isUndefined();
+}
 
 std::optional<QString> nameFrom(const QJsonValue &value, const QString &fallback, NameForm form) {
     if (isAbsent(value))

@@ -28,10 +28,12 @@ DecodedBody decodeJsonBody(const QByteArray &contentType, const QByteArray &body
     const QByteArray charset = charsetOf(contentType);
     QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
     if (!decoder.isValid())
-        return {std::nullopt, QStringLiteral("unsupported charset: ") + QString::fromLatin1(charset)};
+        return {std::nullopt,
+                QStringLiteral("unsupported charset: ") + QString::fromLatin1(charset)};
     const QString text = decoder.decode(body);
     if (decoder.hasError())
-        return {std::nullopt, QStringLiteral("reply body is not valid ") + QString::fromLatin1(charset)};
+        return {std::nullopt,
+                QStringLiteral("reply body is not valid ") + QString::fromLatin1(charset)};
 
     // Wrapping in brackets lets the document parser accept a bare scalar as well.
     QJsonParseError error{};

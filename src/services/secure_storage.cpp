@@ -22,8 +22,14 @@ SecureStoreBackend &SecureStorage::backend() {
     return *backend;
 }
 
-QCoro::Task<std::optional<QString>> SecureStorage::getToken() { return backend().read(tokenKey); }
+QCoro::Task<std::optional<QString>> SecureStorage::getToken() {
+    return backend().read(tokenKey);
+}
 
-QCoro::Task<> SecureStorage::saveToken(QString token) { return backend().write(tokenKey, token); }
+QCoro::Task<> SecureStorage::saveToken(QString token) {
+    return backend().write(tokenKey, token);
+}
 
-QCoro::Task<> SecureStorage::deleteToken() { return backend().remove(tokenKey); }
+QCoro::Task<> SecureStorage::deleteToken() {
+    return backend().remove(tokenKey);
+}

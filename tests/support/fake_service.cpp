@@ -37,8 +37,8 @@ QList<RecordedRequest> FakeService::requestsTo(const QString &path) const {
 }
 
 bool FakeService::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
-    const auto method = QMetaEnum::fromType<QHttpServerRequest::Methods>().valueToKey(
-        int(request.method()));
+    const auto method =
+        QMetaEnum::fromType<QHttpServerRequest::Methods>().valueToKey(int(request.method()));
     RecordedRequest recorded{QByteArray(method).toUpper(), request.url().path(), request.headers(),
                              request.body()};
     _requests << recorded;

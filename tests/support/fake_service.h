@@ -43,7 +43,8 @@ public:
 
     void script(const QString &path, ScriptedReply reply);
     // A reply computed from the request, for answers that depend on what was sent.
-    void scriptHandler(const QString &path, std::function<ScriptedReply(const RecordedRequest &)> handler);
+    void scriptHandler(const QString &path,
+                       std::function<ScriptedReply(const RecordedRequest &)> handler);
 
     const QList<RecordedRequest> &requests() const { return _requests; }
     QList<RecordedRequest> requestsTo(const QString &path) const;

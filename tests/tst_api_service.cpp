@@ -1,0 +1,238 @@
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include "json_literal.h"
+#include <functional>
+
+#include "fake_service.h"
+#include "services/api_service.h"
+
+using ApiCall = std::function<QCoro::Task<ApiResult>()>;
+Q_DECLARE_METATYPE(ApiCall)
+
+namespace {
+
+ApiResult run(const ApiCall &call) {
+    return QCoro::waitFor(call());
+}
+
+} // namespace
+
+class TestApiService : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeService> service;
+
+private slots:
+    void init() {
+        service = std::make_unique<FakeService>();
+        ApiService::setBaseUrl(service->baseUrl());
+    }
+
+    void sendsExactRequest_data() {
+        QTest::addColumn<ApiCall>("call");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+
+        QTest::newRow("auto_login")
+            << ApiCall([] { return ApiService::autoLogin("t0k\"en"); }) << QByteArray("POST")
+            << "/auto_login" << QByteArray("{\"token\":\"t0k\\\"en\"}");
+        QTest::newRow("login step 1")
+            << ApiCall([] { return ApiService::login("  NeO ", " key "); }) << QByteArray("POST")
+            << "/login" << jsonLiteral("{'login':'neo','password':' key ','totp_code':null}");
+        QTest::newRow("login step 2")
+            << ApiCall([] { return ApiService::login("Neo", "k", QString(" 123456 ")); })
+            << QByteArray("POST") << "/login"
+            << jsonLiteral("{'login':'neo','password':'k','totp_code':'123456'}");
+        QTest::newRow("register keeps the field order")
+            << ApiCall([] {
+                   return ApiService::registerUser({{"login", "neo"},
+                                                    {"password", "p"},
+                                                    {"first_name", "Томас"},
+                                                    {"last_name", "A"},
+                                                    {"birth_date", "12.03.1990"},
+                                                    {"telegram", "@neo"}});
+               })
+            << QByteArray("POST") << "/register"
+            << jsonLiteral("{'login':'neo','password':'p','first_name':'Томас','last_name':'A',"
+                           "'birth_date':'12.03.1990','telegram':'@neo'}");
+        QTest::newRow("register/verify")
+            << ApiCall([] { return ApiService::verifyRegister(" NEO", " 654321 "); })
+            << QByteArray("POST") << "/register/verify"
+            << jsonLiteral("{'login':'neo','code':'654321'}");
+        QTest::newRow("legal/accept")
+            << ApiCall([] { return ApiService::acceptLegal("Neo"); }) << QByteArray("POST")
+            << "/legal/accept" << jsonLiteral("{'username':'Neo'}");
+        QTest::newRow("check_update")
+            << ApiCall([] { return ApiService::checkUpdate(); }) << QByteArray("GET")
+            << "/system/check_update" << QByteArray();
+    }
+    void sendsExactRequest() {
+        QFETCH(ApiCall, call);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        service->script(path, ScriptedReply::json(200, "{}"));
+
+        QVERIFY(run(call).success);
+        QCOMPARE(service->requests().size(), 1);
+        const RecordedRequest &request = service->requests().first();
+        QCOMPARE(request.method, method);
+        QCOMPARE(request.path, path);
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(request.body, body);
+        for (const char *credentialHeader : {"Authorization", "Cookie", "X-Token"})
+            QVERIFY(request.header(credentialHeader).isEmpty());
+    }
+
+    void postOutcomes_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("error"); // a trailing "…" means "starts with"
+
+        const QByteArray json = "application/json";
+        QTest::newRow("200 object")
+            << 200 << json << jsonLiteral("{'username':'neo'}") << true << "";
+        QTest::newRow("200 html") << 200 << QByteArray("text/html") << QByteArray("<html>hi</html>")
+                                  << false << "СЕТЕВОЙ СБОЙ: …";
+        QTest::newRow("401 with error")
+            << 401 << json << jsonLiteral("{'error':'X'}") << false << "X";
+        QTest::newRow("401 empty object")
+            << 401 << json << QByteArray("{}") << false << "ОШИБКА СЕРВЕРА";
+        QTest::newRow("401 null error")
+            << 401 << json << jsonLiteral("{'error':null}") << false << "ОШИБКА СЕРВЕРА";
+        QTest::newRow("401 empty body")
+            << 401 << json << QByteArray() << false << "СЕТЕВОЙ СБОЙ: …";
+        QTest::newRow("201 is a refusal")
+            << 201 << json << jsonLiteral("{'error':'later'}") << false << "later";
+        QTest::newRow("500 array body")
+            << 500 << json << QByteArray("[1,2]") << false << "СЕТЕВОЙ СБОЙ: …";
+        QTest::newRow("500 text body")
+            << 500 << json << jsonLiteral("'boom'") << false << "СЕТЕВОЙ СБОЙ: …";
+        QTest::newRow("invalid utf-8")
+            << 200 << json << QByteArray("{\"a\":\"\xff\xfe\"}") << false << "СЕТЕВОЙ СБОЙ: …";
+        QTest::newRow("latin-1 charset")
+            << 401 << QByteArray("application/json; charset=iso-8859-1")
+            << QByteArray("{\"error\":\"caf\xe9\"}") << false << "café";
+    }
+    void postOutcomes() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, success);
+        QFETCH(QString, error);
+        service->script("/login", {status, body, contentType, 0, {}});
+
+        const ApiResult result = QCoro::waitFor(ApiService::login("neo", "key"));
+        QCOMPARE(result.success, success);
+        if (success) {
+            QCOMPARE(result.data, QJsonDocument::fromJson(body).object());
+            return;
+        }
+        QVERIFY(result.error.isString());
+        if (error.endsWith(u'…'))
+            QVERIFY2(result.error.toString().startsWith(error.chopped(1)),
+                     qPrintable(result.error.toString()));
+        else
+            QCOMPARE(result.error.toString(), error);
+    }
+
+    void errorValueIsPassedUnchanged() {
+        service->script("/login", ScriptedReply::json(403, jsonLiteral("{'error':{'code':7}}")));
+        const ApiResult result = QCoro::waitFor(ApiService::login("neo", "key"));
+        QVERIFY(!result.success);
+        QCOMPARE(result.error, QJsonValue(QJsonObject{{"code", 7}}));
+    }
+
+    void checkUpdateOutcomes() {
+        service->script("/system/check_update",
+                        ScriptedReply::json(500, jsonLiteral("{'error':'X'}")));
+        ApiResult result = QCoro::waitFor(ApiService::checkUpdate());
+        QCOMPARE(result.error.toString(), QString("SERVER_ERROR"));
+
+        service->script("/system/check_update", {200, "not json", "text/plain", 0, {}});
+        result = QCoro::waitFor(ApiService::checkUpdate());
+        QVERIFY(!result.success);
+        QVERIFY(!result.error.toString().isEmpty());
+        QVERIFY(!result.error.toString().startsWith("СЕТЕВОЙ СБОЙ"));
+
+        service->script("/system/check_update",
+                        ScriptedReply::json(200, jsonLiteral("{'latest_version':'1.0.1'}")));
+        result = QCoro::waitFor(ApiService::checkUpdate());
+        QVERIFY(result.success);
+        QCOMPARE(result.data["latest_version"].toString(), QString("1.0.1"));
+    }
+
+    void deadlineIsFiveSecondsInTotal() {
+        service->script("/auto_login", ScriptedReply::json(200, "{}", 6000));
+        QElapsedTimer clock;
+        clock.start();
+        const ApiResult result = QCoro::waitFor(ApiService::autoLogin("t"));
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY(!result.success);
+        QVERIFY(result.error.toString().startsWith("СЕТЕВОЙ СБОЙ: "));
+        QVERIFY2(elapsed >= 4900 && elapsed < 5900, qPrintable(QString::number(elapsed)));
+    }
+
+    void unreachableServiceFails() {
+        const QString base = service->baseUrl();
+        service.reset(); // nothing listens there any more
+        ApiService::setBaseUrl(base);
+        ApiResult result = QCoro::waitFor(ApiService::acceptLegal("neo"));
+        QVERIFY(result.error.toString().startsWith("СЕТЕВОЙ СБОЙ: "));
+        result = QCoro::waitFor(ApiService::checkUpdate());
+        QVERIFY(!result.success);
+        QVERIFY(!result.error.toString().isEmpty());
+    }
+
+    void plainHttpOnlyToLoopback_data() {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("public host") << "http://drovik.example" << true;
+        QTest::newRow("private address") << "http://192.168.1.10:47800" << true;
+        QTest::newRow("no scheme") << "drovik.example" << true;
+        QTest::newRow("ftp") << "ftp://127.0.0.1" << true;
+        QTest::newRow("localhost") << "http://localhost:1" << false;
+        QTest::newRow("ipv6 loopback") << "http://[::1]:1" << false;
+    }
+    void plainHttpOnlyToLoopback() {
+        QFETCH(QString, base);
+        QFETCH(bool, refused);
+        ApiService::setBaseUrl(base);
+        const ApiResult result = QCoro::waitFor(ApiService::login("neo", "secret"));
+        QVERIFY(!result.success);
+        const QString error = result.error.toString();
+        QVERIFY(error.startsWith("СЕТЕВОЙ СБОЙ: "));
+        QCOMPARE(error.contains("refusing") || error.contains("malformed") ||
+                     error.contains("unsupported"),
+                 refused);
+    }
+
+    void overlappingCallsShareNothing() {
+        service->script("/login", ScriptedReply::json(200, jsonLiteral("{'who':'slow'}"), 300));
+        service->script("/auto_login", ScriptedReply::json(200, jsonLiteral("{'who':'fast'}")));
+        auto slow = ApiService::login("a", "b");
+        auto fast = ApiService::autoLogin("t");
+        QCOMPARE(QCoro::waitFor(fast).data["who"].toString(), QString("fast"));
+        QCOMPARE(QCoro::waitFor(slow).data["who"].toString(), QString("slow"));
+    }
+
+    void mapTextForm() {
+        const ApiResult ok = ApiResult::ok(QJsonObject{
+            {"latest_version", "1.0.1"}, {"n", 5}, {"list", QJsonArray{true, QJsonValue()}}});
+        QCOMPARE(
+            ok.toMapText(),
+            QString("{success: true, data: {latest_version: 1.0.1, list: [true, null], n: 5}}"));
+        QCOMPARE(ApiResult::failure("SERVER_ERROR").toMapText(),
+                 QString("{success: false, error: SERVER_ERROR}"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiService)
+#include "tst_api_service.moc"

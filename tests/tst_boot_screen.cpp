@@ -1,0 +1,188 @@
+#include <QTest>
+
+#include "boot_screen.h"
+#include "drovik_app.h"
+#include "fake_service.h"
+#include "json_literal.h"
+#include "memory_store.h"
+#include "screens/dashboard_screen.h"
+#include "services/api_service.h"
+#include "services/secure_storage.h"
+#include "welcome_screen.h"
+
+namespace {
+
+struct BootStep {
+    QString status;
+    double progress;
+    bool isUpdating;
+    bool operator==(const BootStep &) const = default;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(ScriptedReply)
+
+class TestBootScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeService> service;
+    MemoryStore *store = nullptr;
+    std::unique_ptr<DrovikApp> app;
+    QList<BootStep> steps;
+
+    void startBoot() {
+        app = std::make_unique<DrovikApp>();
+        auto *boot = qobject_cast<BootScreen *>(app->currentScreen());
+        QVERIFY(boot);
+        steps = {{boot->status(), boot->progress(), boot->isUpdating()}};
+        connect(boot, &BootScreen::stateChanged, this, [this, boot] {
+            steps << BootStep{boot->status(), boot->progress(), boot->isUpdating()};
+        });
+    }
+
+    template <typename Screen> Screen *waitForScreen(int timeoutMs = 3000) {
+        Screen *screen = nullptr;
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(screen = qobject_cast<Screen *>(app->currentScreen()),
+                                     timeoutMs);
+        }();
+        return screen;
+    }
+
+    std::optional<QString> storedToken() const {
+        return store->values.contains(SecureStorage::tokenKey)
+                   ? std::optional(store->values.value(SecureStorage::tokenKey))
+                   : std::nullopt;
+    }
+
+private slots:
+    void init() {
+        service = std::make_unique<FakeService>();
+        ApiService::setBaseUrl(service->baseUrl());
+        service->script("/system/check_update",
+                        ScriptedReply::json(200, jsonLiteral("{'latest_version':'1.0.0'}")));
+        store = installMemoryStore();
+    }
+    void cleanup() {
+        app.reset();
+        steps.clear();
+    }
+
+    void noTokenGoesToWelcomeWithoutLogin() {
+        startBoot();
+        QVERIFY(waitForScreen<WelcomeScreen>());
+        QVERIFY(service->requestsTo("/auto_login").isEmpty());
+        QCOMPARE(steps.last().status, QString("[ ПРОВЕРКА ЛОКАЛЬНОГО СЕЙФА... ]"));
+    }
+
+    void refusedTokenIsDeleted_data() {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::newRow("refused") << ScriptedReply::json(401, jsonLiteral("{'error':'BAD TOKEN'}"));
+        QTest::newRow("server error") << ScriptedReply::json(500, "{}");
+        QTest::newRow("not json") << ScriptedReply{200, "<html/>", "text/html", 0, {}};
+    }
+    void refusedTokenIsDeleted() {
+        QFETCH(ScriptedReply, reply);
+        store->values.insert(SecureStorage::tokenKey, "old-token");
+        service->script("/auto_login", reply);
+        startBoot();
+        QVERIFY(waitForScreen<WelcomeScreen>());
+        QCOMPARE(service->requestsTo("/auto_login").size(), 1);
+        QCOMPARE(service->requestsTo("/auto_login").first().body,
+                 jsonLiteral("{'token':'old-token'}"));
+        QVERIFY(!storedToken());
+    }
+
+    void silentServiceGivesUpAfterFiveSeconds() {
+        store->values.insert(SecureStorage::tokenKey, "old-token");
+        service->script("/auto_login", ScriptedReply::json(200, "{}", 8000));
+        startBoot();
+        QTRY_COMPARE(steps.last().status, QString("[ ТОКЕН НАЙДЕН. СВЯЗЬ С УЗЛОМ... ]"));
+        QTest::qWait(4500);
+        QVERIFY(qobject_cast<BootScreen *>(app->currentScreen()));
+        QVERIFY(waitForScreen<WelcomeScreen>(1500));
+        QVERIFY(!storedToken());
+    }
+
+    void acceptedTokenOpensConsoleWithNamesAsSent() {
+        store->values.insert(SecureStorage::tokenKey, "good-token");
+        service->script(
+            "/auto_login",
+            ScriptedReply::json(200, jsonLiteral("{'username':'neo','level':'3','first_name':"
+                                                 "'Томас','last_name':'anderson'}")));
+        startBoot();
+        auto *console = waitForScreen<DrovikDashboardScreen>();
+        QVERIFY(console);
+        QCOMPARE(console->profile().firstName, QString("Томас"));
+        QCOMPARE(console->profile().lastName, QString("anderson"));
+        QCOMPARE(console->profile().level, QString("3"));
+        QCOMPARE(storedToken(), std::optional<QString>("good-token"));
+
+        const QList<BootStep> expected{
+            {"[ ИНИЦИАЛИЗАЦИЯ ЯДРА DROVIK OS... ]", 0.1, false},
+            {"[ ПРОВЕРКА ЛОКАЛЬНОГО СЕЙФА... ]", 0.4, false},
+            {"[ ТОКЕН НАЙДЕН. СВЯЗЬ С УЗЛОМ... ]", 0.7, false},
+            {"[ ДОСТУП РАЗРЕШЕН. ЗАПУСК... ]", 1.0, false},
+        };
+        QList<BootStep> distinct;
+        for (const BootStep &step : steps)
+            if (distinct.isEmpty() || !(distinct.last() == step))
+                distinct << step;
+        QCOMPARE(distinct.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QCOMPARE(distinct[i].status, expected[i].status);
+            QCOMPARE(distinct[i].progress, expected[i].progress);
+            QCOMPARE(distinct[i].isUpdating, expected[i].isUpdating);
+        }
+    }
+
+    // Replies that cannot open the console, and stores that fail: the welcome screen follows and
+    // the token stays where it was.
+    void unusableOutcomesKeepTheToken_data() {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<bool>("failRemoval");
+        QTest::newRow("data is a list") << ScriptedReply::json(200, "[1]") << false;
+        QTest::newRow("no username")
+            << ScriptedReply::json(200, jsonLiteral("{'first_name':'A'}")) << false;
+        QTest::newRow("name not text")
+            << ScriptedReply::json(200, jsonLiteral("{'username':'neo','first_name':[1]}"))
+            << false;
+        QTest::newRow("deletion fails")
+            << ScriptedReply::json(401, jsonLiteral("{'error':'X'}")) << true;
+    }
+    void unusableOutcomesKeepTheToken() {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(bool, failRemoval);
+        store->values.insert(SecureStorage::tokenKey, "kept");
+        store->failRemovals = failRemoval;
+        service->script("/auto_login", reply);
+        startBoot();
+        QVERIFY(waitForScreen<WelcomeScreen>());
+        QCOMPARE(storedToken(), std::optional<QString>("kept"));
+    }
+
+    void unreadableStoreCountsAsNoToken() {
+        store->values.insert(SecureStorage::tokenKey, "kept");
+        store->failReads = true;
+        startBoot();
+        QVERIFY(waitForScreen<WelcomeScreen>());
+        QVERIFY(service->requestsTo("/auto_login").isEmpty());
+        QCOMPARE(storedToken(), std::optional<QString>("kept"));
+    }
+
+    void replacedBootScreenStopsQuietly() {
+        store->values.insert(SecureStorage::tokenKey, "tok");
+        service->script("/auto_login",
+                        ScriptedReply::json(200, jsonLiteral("{'username':'neo'}"), 300));
+        startBoot();
+        QTRY_COMPARE(service->requestsTo("/auto_login").size(), 1);
+        auto *elsewhere = new QWidget;
+        app->replaceScreen(elsewhere);
+        QTest::qWait(600);
+        QCOMPARE(app->currentScreen(), elsewhere);
+    }
+};
+
+QTEST_MAIN(TestBootScreen)
+#include "tst_boot_screen.moc"
