@@ -33,8 +33,8 @@ QCoro::Task<std::optional<QString>> fetchVerifiedInstaller(QString downloadUrl,
     if (temporaryDirectory.isEmpty())
         co_return std::nullopt;
     const QString installer = temporaryDirectory + installerFileName;
-    const DownloadOutcome download =
-        co_await downloadToFile(QUrl(downloadUrl), installer, std::move(onProgress));
+    const QUrl address(downloadUrl);
+    const DownloadOutcome download = co_await downloadToFile(address, installer, onProgress);
     if (!download.completed)
         co_return std::nullopt;
     if (!co_await Platform::instance().verifyInstallerSignature(installer))
@@ -104,12 +104,15 @@ QCoro::Task<> BootScreen::_runUpdateSequence(QString downloadUrl) {
 
     // A report without a total changes nothing. The per cent is cut, never rounded: the last
     // byte missing still shows 99%.
+    const DownloadProgress showProgress = [self](qint64 received, qint64 total) {
+        if (self && total > 0)
+            self->_setState(downloadStatus(received * 100 / total),
+                            double(received) / double(total));
+    };
+    // A named callback: GCC 12 destroys a lambda twice when it becomes a std::function argument
+    // inside a co_await expression.
     const std::optional<QString> installer =
-        co_await fetchVerifiedInstaller(downloadUrl, [self](qint64 received, qint64 total) {
-            if (self && total > 0)
-                self->_setState(downloadStatus(received * 100 / total),
-                                double(received) / double(total));
-        });
+        co_await fetchVerifiedInstaller(downloadUrl, showProgress);
     if (!self)
         co_return;
 

@@ -9,22 +9,23 @@
 #include "fake_service.h"
 #include "raw_download.h"
 #include "services/installer_download.h"
+#include "test_files.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &content) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
 const QByteArray payload = QByteArray("installer bytes ").repeated(64);
+
+// A 302 to the location, with a short body of its own.
+ScriptedReply redirectTo(const QByteArray &location) {
+    ScriptedReply reply;
+    reply.writeRaw = [location](QTcpSocket *socket) {
+        socket->write("HTTP/1.1 302 Found\r\nLocation: " + location +
+                      "\r\nContent-Length: 5\r\n\r\nmoved");
+    };
+    return reply;
+}
 
 } // namespace
 
@@ -69,7 +70,7 @@ private slots:
             download(served(QStringLiteral("/setup.exe")), 30s, &reports);
 
         QVERIFY2(outcome.completed, qPrintable(outcome.failure));
-        QCOMPARE(readAll(target()), payload);
+        QCOMPARE(readFile(target()), payload);
         QVERIFY2(reports.size() >= 2, qPrintable(QString::number(reports.size())));
         const qint64 total = declareLength ? payload.size() : -1;
         for (const auto &[received, reportedTotal] : reports)
@@ -90,20 +91,14 @@ private slots:
 
         QVERIFY2(outcome.completed, qPrintable(outcome.failure));
         QVERIFY(!QFileInfo(target()).isSymLink());
-        QCOMPARE(readAll(target()), payload);
-        QCOMPARE(readAll(victim), QByteArray("keep me"));
+        QCOMPARE(readFile(target()), payload);
+        QCOMPARE(readFile(victim), QByteArray("keep me"));
     }
 
     void followsRedirects() {
-        const QString final = _service->baseUrl() + QStringLiteral("/files/setup.exe");
-        _service->scriptHandler(QStringLiteral("/latest"), [final](const RecordedRequest &) {
-            ScriptedReply reply{302, {}, {}, 0, {}};
-            reply.writeRaw = [final](QTcpSocket *socket) {
-                socket->write("HTTP/1.1 302 Found\r\nLocation: " + final.toUtf8() +
-                              "\r\nContent-Length: 5\r\n\r\nmoved");
-            };
-            return reply;
-        });
+        _service->script(QStringLiteral("/latest"), redirectTo("/releases/latest"));
+        _service->script(QStringLiteral("/releases/latest"),
+                         redirectTo(_service->baseUrl().toUtf8() + "/files/setup.exe"));
         _service->script(QStringLiteral("/files/setup.exe"),
                          {200, payload, "application/octet-stream", 0, {}});
 
@@ -111,9 +106,10 @@ private slots:
         const DownloadOutcome outcome = download(served(QStringLiteral("/latest")), 30s, &reports);
 
         QVERIFY2(outcome.completed, qPrintable(outcome.failure));
-        QCOMPARE(readAll(target()), payload);
+        QCOMPARE(readFile(target()), payload);
+        // Neither the redirects' bodies nor their declared lengths show in the progress.
         for (const auto &[received, total] : reports)
-            QCOMPARE(total, qint64(payload.size())); // the redirect's own body is not reported
+            QCOMPARE(total, qint64(payload.size()));
     }
 
     // Whatever fails leaves the earlier file at the path as it was, and nothing half written.
@@ -136,17 +132,8 @@ private slots:
             << "http://update.example.com/setup.exe" << none << false;
         QTest::newRow("not http at all") << "file:///etc/passwd" << none << false;
         QTest::newRow("redirect to plain http on a remote host")
-            << "/latest"
-            << ScriptedReply{0,
-                             {},
-                             {},
-                             0,
-                             [](QTcpSocket *socket) {
-                                 socket->write("HTTP/1.1 302 Found\r\nLocation: "
-                                               "http://update.example.com/setup.exe\r\n"
-                                               "Content-Length: 0\r\n\r\n");
-                             }}
-            << true;
+            << "/latest" << redirectTo("http://update.example.com/setup.exe") << true;
+        QTest::newRow("endless redirects") << "/latest" << redirectTo("/latest") << true;
     }
     void failuresLeaveThePathAlone() {
         QFETCH(QString, url);
@@ -161,7 +148,7 @@ private slots:
 
         QVERIFY(!outcome.completed);
         QVERIFY(!outcome.failure.isEmpty());
-        QCOMPARE(readAll(target()), QByteArray("earlier"));
+        QCOMPARE(readFile(target()), QByteArray("earlier"));
         QCOMPARE(QDir(_folder->path()).entryList(QDir::Files), QStringList{"drovik_setup.exe"});
         QCOMPARE(_service->requests().isEmpty(), !reachesService);
     }

@@ -4,34 +4,18 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "installer_fixtures.h"
 #include "services/installer_signature.h"
-#include "throwaway_signer.h"
+#include "test_files.h"
 
 using namespace std::chrono_literals;
-
-namespace {
-
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &content, bool executable = false) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        return false;
-    if (executable)
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-    return true;
-}
-
-} // namespace
 
 class InstallerSignatureTest : public QObject {
     Q_OBJECT
 
-    ThrowawaySigner _signer{QStringLiteral("Drovik Test")};
-    ThrowawaySigner _foreign{QStringLiteral("Foreign")};
+    InstallerFixtures _installers;
+    const ThrowawaySigner &_signer = _installers.publisher();
+    const ThrowawaySigner &_foreign = _installers.otherPublisher();
     QTemporaryDir _files;
 
     QString file(const QString &name) const { return _files.filePath(name); }
@@ -52,18 +36,12 @@ class InstallerSignatureTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY2(_signer.setupFailure().isEmpty(), qPrintable(_signer.setupFailure()));
-        QVERIFY2(_foreign.setupFailure().isEmpty(), qPrintable(_foreign.setupFailure()));
-        const QString stub = QFINDTESTDATA("fixtures/stub_installer/stub_installer.exe");
-        QVERIFY(!stub.isEmpty());
-        QVERIFY(QFile::copy(stub, file(QStringLiteral("unsigned.exe"))));
-        QVERIFY(_signer.sign(stub, file(QStringLiteral("signed.exe"))));
-        QVERIFY(_foreign.sign(stub, file(QStringLiteral("foreign.exe"))));
-
-        const QByteArray good = readAll(file(QStringLiteral("signed.exe")));
-        QByteArray tampered = good;
-        tampered[0x410] = char(tampered[0x410] ^ 0x01); // inside the code, covered by the hash
-        QVERIFY(writeFile(file(QStringLiteral("tampered.exe")), tampered));
+        QVERIFY2(_installers.failure().isEmpty(), qPrintable(_installers.failure()));
+        const QByteArray good = _installers.signedByPublisher;
+        QVERIFY(writeFile(file(QStringLiteral("signed.exe")), good));
+        QVERIFY(writeFile(file(QStringLiteral("unsigned.exe")), _installers.notSigned));
+        QVERIFY(writeFile(file(QStringLiteral("foreign.exe")), _installers.signedByOtherPublisher));
+        QVERIFY(writeFile(file(QStringLiteral("tampered.exe")), _installers.changedAfterSigning));
         QVERIFY(writeFile(file(QStringLiteral("appended.exe")), good + "extra"));
         QVERIFY(writeFile(file(QStringLiteral("truncated.exe")), good.left(good.size() - 100)));
         QVERIFY(writeFile(file(QStringLiteral("text.exe")), "MZ but not really a program\n"));
@@ -124,7 +102,7 @@ private slots:
                                    QStringLiteral("sha256:ab12"),
                                    QStringLiteral("-in"),
                                    odd};
-        QCOMPARE(QString::fromUtf8(readAll(record)), expected.join(QLatin1Char('\n')) + "\n");
+        QCOMPARE(QString::fromUtf8(readFile(record)), expected.join(QLatin1Char('\n')) + "\n");
         QVERIFY(!QFile::exists(QStringLiteral("pwned")));
     }
 

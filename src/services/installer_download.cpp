@@ -17,6 +17,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// As many as a browser follows.
+constexpr int maximumRedirects = 20;
+
 DownloadOutcome failed(const QString &why) {
     return {false, why};
 }
@@ -38,45 +41,40 @@ bool isSuccessStatus(int status) {
 
 // Waits until the reply has finished, then resumes from the event loop rather than from inside
 // the reply's own signals (where an abort or the inactivity limit ends it): the caller deletes the
-// reply and its manager as soon as it is done, which Qt does not allow inside those signals.
+// reply as soon as it is done, which Qt does not allow inside those signals.
 QCoro::Task<> finishedAndSettled(QNetworkReply *reply) {
     co_await reply;
     co_await QCoro::sleepFor(0ms);
 }
 
-} // namespace
-
-QCoro::Task<DownloadOutcome> downloadToFile(QUrl url, QString path, DownloadProgress onProgress,
-                                            std::chrono::milliseconds inactivityLimit) {
-    if (const QString refusal = addressRefusal(url); !refusal.isEmpty())
-        co_return failed(refusal);
-
-    // The body goes to a private file beside the target and is renamed over it once complete.
-    // A rename replaces a link planted at the path rather than following it, and the installer
-    // never shows up half written.
-    const QFileInfo target(path);
-    QTemporaryFile partial(target.absolutePath() + QLatin1Char('/') + target.fileName() +
-                           QStringLiteral(".XXXXXX"));
-    if (!partial.open())
-        co_return failed(partial.errorString());
-
+// The outcome of one request: the body is stored, or the reply points elsewhere, or it failed.
+struct Hop {
+    QUrl redirect;
     QString failure;
-    qint64 received = 0;
-    QNetworkAccessManager network;
+};
+
+// One GET whose 2xx body is appended to the file. Redirects are followed by the caller, one
+// request each: Qt's own redirect handling keeps the redirect's headers and joins them with the
+// final reply's ("Content-Length: 5, 1024"), which would corrupt the declared total.
+QCoro::Task<Hop> fetchOnce(QNetworkAccessManager &network, QUrl url, QFileDevice &file,
+                           const DownloadProgress &onProgress,
+                           std::chrono::milliseconds inactivityLimit) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
+                         QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(int(inactivityLimit.count()));
     std::unique_ptr<QNetworkReply> reply(network.get(request));
     QNetworkReply *const watched = reply.get();
+    QString failure;
+    qint64 received = 0;
 
     // Progress is counted here rather than taken from downloadProgress, which Qt thins out and
     // ends with a made-up total for replies that never declared one.
-    const auto store = [&partial, &received, &onProgress, watched] {
+    const auto store = [&file, &received, &onProgress, watched] {
         const QByteArray chunk = watched->readAll();
         if (chunk.isEmpty())
             return true;
-        if (partial.write(chunk) < 0)
+        if (file.write(chunk) < 0)
             return false;
         received += chunk.size();
         const QVariant declared = watched->header(QNetworkRequest::ContentLengthHeader);
@@ -89,36 +87,66 @@ QCoro::Task<DownloadOutcome> downloadToFile(QUrl url, QString path, DownloadProg
         failure = why;
         QMetaObject::invokeMethod(watched, &QNetworkReply::abort, Qt::QueuedConnection);
     };
-    QObject::connect(watched, &QNetworkReply::redirected, watched,
-                     [stop, watched](const QUrl &next) {
-                         if (const QString refusal = addressRefusal(next); !refusal.isEmpty())
-                             stop(refusal);
-                         else
-                             emit watched->redirectAllowed();
-                     });
     QObject::connect(watched, &QNetworkReply::metaDataChanged, watched, [stop, watched] {
         const int status = statusOf(*watched);
         if (!isRedirectStatus(status) && !isSuccessStatus(status))
             stop(QStringLiteral("HTTP status %1").arg(status));
     });
-    // Only the body of the final, successful reply is the installer.
     QObject::connect(watched, &QNetworkReply::readyRead, watched,
-                     [&failure, &partial, store, stop, watched] {
+                     [&failure, &file, store, stop, watched] {
                          if (failure.isEmpty() && isSuccessStatus(statusOf(*watched)) && !store())
-                             stop(partial.errorString());
+                             stop(file.errorString());
                      });
 
     co_await finishedAndSettled(watched);
 
     if (!failure.isEmpty())
-        co_return failed(failure);
+        co_return Hop{{}, failure};
     if (watched->error() == QNetworkReply::OperationCanceledError)
-        co_return failed(QStringLiteral("no data received for %1 ms").arg(inactivityLimit.count()));
+        co_return Hop{{},
+                      QStringLiteral("no data received for %1 ms").arg(inactivityLimit.count())};
+    const int status = statusOf(*watched);
+    if (isRedirectStatus(status)) {
+        const QUrl target = watched->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (target.isEmpty())
+            co_return Hop{{}, QStringLiteral("HTTP status %1 without a target").arg(status)};
+        co_return Hop{url.resolved(target), {}};
+    }
     if (watched->error() != QNetworkReply::NoError)
-        co_return failed(watched->errorString());
-    if (!isSuccessStatus(statusOf(*watched)))
-        co_return failed(QStringLiteral("HTTP status %1").arg(statusOf(*watched)));
-    if (!store() || !partial.flush())
+        co_return Hop{{}, watched->errorString()};
+    if (!isSuccessStatus(status))
+        co_return Hop{{}, QStringLiteral("HTTP status %1").arg(status)};
+    if (!store())
+        co_return Hop{{}, file.errorString()};
+    co_return Hop{};
+}
+
+} // namespace
+
+QCoro::Task<DownloadOutcome> downloadToFile(QUrl url, QString path, DownloadProgress onProgress,
+                                            std::chrono::milliseconds inactivityLimit) {
+    // The body goes to a private file beside the target and is renamed over it once complete.
+    // A rename replaces a link planted at the path rather than following it, and the installer
+    // never shows up half written.
+    const QFileInfo target(path);
+    QTemporaryFile partial(target.absolutePath() + QLatin1Char('/') + target.fileName() +
+                           QStringLiteral(".XXXXXX"));
+    QNetworkAccessManager network;
+    for (int redirects = 0;; ++redirects) {
+        if (const QString refusal = addressRefusal(url); !refusal.isEmpty())
+            co_return failed(refusal);
+        if (!partial.isOpen() && !partial.open())
+            co_return failed(partial.errorString());
+        const Hop hop = co_await fetchOnce(network, url, partial, onProgress, inactivityLimit);
+        if (!hop.failure.isEmpty())
+            co_return failed(hop.failure);
+        if (hop.redirect.isEmpty())
+            break;
+        if (redirects == maximumRedirects)
+            co_return failed(QStringLiteral("more than %1 redirects").arg(maximumRedirects));
+        url = hop.redirect;
+    }
+    if (!partial.flush())
         co_return failed(partial.errorString());
     partial.close();
 
