@@ -45,7 +45,16 @@ geometry() { # sets X Y WIDTH HEIGHT of the client window
     eval "$(xdotool getwindowgeometry --shell "$window")"
 }
 maximized() { xprop -id "$window" _NET_WM_STATE | grep -q '_NET_WM_STATE_MAXIMIZED_HORZ.*_NET_WM_STATE_MAXIMIZED_VERT\|_NET_WM_STATE_MAXIMIZED_VERT.*_NET_WM_STATE_MAXIMIZED_HORZ'; }
-settle() { sleep 0.5; }
+# Runs the command until it succeeds, for at most 10 s: the window manager and the client answer
+# in their own time, slowly on a loaded machine.
+eventually() {
+    for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+not() { ! "$@"; }
+size_is() { geometry; [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ]; }
+moved() { geometry; [ "$X" -ne "$1" ] || [ "$Y" -ne "$2" ]; }
+hidden() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
 # The middle window button's glyph, as a picture: the three buttons (48, 46, 48 wide) end 10
 # before the window's right edge; the glyph (16) lies 15 inside the middle one, 8 below its top.
 middle_glyph() {
@@ -53,6 +62,8 @@ middle_glyph() {
     import -window root -crop "16x16+$((X + WIDTH - 10 - 48 - 46 + 15))+$((Y + 1 + 8))" "$1"
 }
 same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = "0" ]; }
+glyph_is() { middle_glyph "$work/glyph-now.png"; same_picture "$work/glyph-now.png" "$1"; }
+glyph_is_not() { middle_glyph "$work/glyph-now.png"; ! same_picture "$work/glyph-now.png" "$1"; }
 
 # The boot screen hands over to the next screen; both carry the same title bar.
 sleep 2
@@ -69,7 +80,8 @@ for step in 1 2 3 4 5; do
     sleep 0.05
 done
 xdotool mouseup 1
-settle
+eventually moved "$start_x" "$start_y" || fail "drag did not move the window"
+sleep 0.3
 geometry
 # The window follows the pointer once it has moved past the drag threshold (one step here).
 [ $((X - start_x)) -ge 75 ] && [ $((X - start_x)) -le 105 ] &&
@@ -78,40 +90,33 @@ geometry
 
 # A double click maximises; the middle glyph switches to restore.
 xdotool mousemove "$((X + 300))" "$((Y + 15))" click --repeat 2 --delay 80 1
-settle
-maximized || fail "double click did not maximise"
-geometry
-[ "$WIDTH" -eq 1920 ] && [ "$HEIGHT" -eq 1080 ] || fail "maximised to ${WIDTH}x$HEIGHT"
-middle_glyph "$work/glyph-maximized.png"
-same_picture "$work/glyph-normal.png" "$work/glyph-maximized.png" &&
+eventually maximized || fail "double click did not maximise"
+eventually size_is 1920 1080 || fail "maximised to ${WIDTH}x$HEIGHT"
+eventually glyph_is_not "$work/glyph-normal.png" ||
     fail "the middle glyph did not change on maximise"
 
 # A second double click restores it, and the glyph switches back.
-xdotool mousemove "$((X + 300))" "$((Y + 15))" click --repeat 2 --delay 80 1
-settle
-maximized && fail "second double click did not restore"
 geometry
-[ "$WIDTH" -eq 1280 ] && [ "$HEIGHT" -eq 720 ] || fail "restored to ${WIDTH}x$HEIGHT"
-middle_glyph "$work/glyph-restored.png"
-same_picture "$work/glyph-normal.png" "$work/glyph-restored.png" ||
-    fail "the middle glyph did not switch back"
+xdotool mousemove "$((X + 300))" "$((Y + 15))" click --repeat 2 --delay 80 1
+eventually not maximized || fail "second double click did not restore"
+eventually size_is 1280 720 || fail "restored to ${WIDTH}x$HEIGHT"
+eventually glyph_is "$work/glyph-normal.png" || fail "the middle glyph did not switch back"
 
 # The window cannot be made smaller than 1024x600.
 xprop -id "$window" WM_NORMAL_HINTS | grep -q 'minimum size: 1024 by 600' ||
     fail "no minimum size hint"
 xdotool windowsize "$window" 500 300
-settle
+sleep 0.5
 geometry
 [ "$WIDTH" -ge 1024 ] && [ "$HEIGHT" -ge 600 ] || fail "shrunk to ${WIDTH}x$HEIGHT"
 
 # The minimise button minimises the window.
 geometry
 xdotool mousemove "$((X + WIDTH - 10 - 48 - 46 - 24))" "$((Y + 17))" click 1
-settle
-xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN || fail "not minimised"
+eventually hidden || fail "not minimised"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
-settle
-xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN && fail "not restored"
+eventually not hidden || fail "not restored"
+sleep 0.3
 
 # The close button ends the process with exit code 0.
 geometry
