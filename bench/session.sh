@@ -33,6 +33,7 @@ say() { echo "bench: $*" >&2; }
 # The window opens centred on the 1920x1080 screen: 1280x720 at 320,180.
 center_band=460,340,1000,400 # the middle of the window, where every first screen has its content
 module_area=600,215,1000,685 # right of the console's sidebar, below the title bar
+menu_labels=330,300,260,520  # the console's menu, between the operator header and the log-out
 settle_ms=2100               # a whole pulse and a bit: the banner's full extent, a steady state
 idle_seconds=10
 pss_delay=3
@@ -137,13 +138,11 @@ run_client_console() {
     local login="bench$round"
     "$operator" enrol "$login" "bench-key-$round-$RANDOM" &&
         "$service" --db "$work/service.db" set-level "$login" 5 >/dev/null || return 1
-    probed --mark console "$module_area" 'green>=800' -- "$client"
+    probed --mark console "$module_area" 'green>=500' -- "$client"
     mark console >/dev/null || { finish; return 1; }
     settled_figures drovik pss_console
-    open_legal_module || { finish; return 1; }
     local banner
-    banner="$(watch_for --settle "$settle_ms" --mark banner "$module_area" 'red>=400')" ||
-        { finish; return 1; }
+    banner="$(open_legal_module)" || { finish; return 1; }
     banner_size="$(box_size "${banner#* }")"
     read -r cpu wakeups < <(proc_usage_over "$target_pid" "$idle_seconds")
     record pulse_cpu drovik "$cpu"
@@ -151,9 +150,24 @@ run_client_console() {
     finish
 }
 
-# Chooses the legal contract in the console's menu and scrolls its clauses to the warning banner.
+# Chooses the legal contract in the console's menu and wheels its clauses to their end, where the
+# warning banner pulses above the hold-to-sign button; then waits for the banner through a whole
+# pulse and prints its box.
 open_legal_module() {
-    say "the console's legal module cannot be opened yet"
+    # The menu is taller than the window. At its end the legal contract is the fourth entry from
+    # the bottom, above the admin panel's three (level 5); its label is a band of green text.
+    xdotool mousemove 460 600 click --repeat 30 --delay 10 5
+    sleep 0.5
+    local top height attempt
+    read -r top height < <("$probe" --bands green "$menu_labels" | tail -n4 | head -n1)
+    [ -n "${height:-}" ] || { say "no menu entries found"; return 1; }
+    xdotool mousemove 460 $((top + height / 2)) click 1
+    for attempt in 1 2 3; do
+        sleep 0.5
+        xdotool mousemove 1000 600 click --repeat 80 --delay 10 5 mousemove 5 5
+        watch_for --timeout 3000 --settle "$settle_ms" --mark banner "$module_area" 'red>=400' &&
+            return 0
+    done
     return 1
 }
 

@@ -21,6 +21,8 @@ bool isHue(Hue hue, uint32_t pixel) {
     return false;
 }
 
+} // namespace
+
 std::optional<Hue> hueNamed(const std::string &name) {
     if (name == "cyan")
         return Hue::cyan;
@@ -41,6 +43,8 @@ std::optional<Region> parseRegion(const std::string &text) {
         return std::nullopt;
     return region;
 }
+
+namespace {
 
 std::optional<HueCondition> parseCondition(const std::string &text) {
     const size_t at = text.find_first_of("<>");
@@ -122,4 +126,20 @@ MarkResult evaluate(const ColourMark &mark, const uint32_t *pixels) {
         result.bounds = {mark.region.x + left, mark.region.y + top, right - left + 1,
                          bottom - top + 1};
     return result;
+}
+
+std::vector<Band> hueBands(Hue hue, const Region &region, const uint32_t *pixels, int joinGap) {
+    std::vector<Band> bands;
+    int lastRow = -joinGap - 2;
+    for (int y = 0; y < region.height; ++y) {
+        const uint32_t *row = pixels + size_t(y) * region.width;
+        if (std::none_of(row, row + region.width,
+                         [hue](uint32_t pixel) { return isHue(hue, pixel); }))
+            continue;
+        if (y - lastRow > joinGap + 1)
+            bands.push_back({region.y + y, 0});
+        bands.back().height = region.y + y - bands.back().top + 1;
+        lastRow = y;
+    }
+    return bands;
 }

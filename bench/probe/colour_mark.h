@@ -17,6 +17,10 @@ struct HueCondition {
     long count = 0;
 };
 
+std::optional<Hue> hueNamed(const std::string &name);
+// "X,Y,W,H" with a positive width and height.
+std::optional<Region> parseRegion(const std::string &text);
+
 // A moment to time: the first grab of `region` in which every condition holds.
 struct ColourMark {
     std::string name;
@@ -36,3 +40,12 @@ struct MarkResult {
 
 // Counts the hues in one grab of the mark's region and checks its conditions.
 MarkResult evaluate(const ColourMark &mark, const uint32_t *pixels);
+
+struct Band {
+    int top = 0;
+    int height = 0;
+};
+
+// The horizontal bands of the region, top to bottom and in screen coordinates, whose rows hold
+// pixels of the hue: one band per line of text. Gaps of up to `joinGap` rows stay inside a band.
+std::vector<Band> hueBands(Hue hue, const Region &region, const uint32_t *pixels, int joinGap = 3);

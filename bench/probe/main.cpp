@@ -60,13 +60,16 @@ struct Options {
     std::string log = "/dev/null";
     std::vector<ColourMark> marks;
     std::vector<char *> program;
+    std::optional<Hue> bandHue;
+    Region bandRegion;
 };
 
 int usage(const std::string &problem) {
     std::fprintf(
         stderr,
         "drovik-bench-probe: %s\nusage: drovik-bench-probe [--every MS] [--timeout MS] "
-        "[--settle MS] [--log FILE] --mark NAME X,Y,W,H CONDITIONS ... [-- PROGRAM ARGS...]\n",
+        "[--settle MS] [--log FILE] --mark NAME X,Y,W,H CONDITIONS ... [-- PROGRAM ARGS...]\n"
+        "       drovik-bench-probe --bands HUE X,Y,W,H\n",
         problem.c_str());
     return 2;
 }
@@ -97,6 +100,17 @@ std::optional<int> parseOptions(int argc, char **argv, Options &options) {
             i += 3;
             continue;
         }
+        if (argument == "--bands") {
+            const std::optional<Hue> hue = i + 1 < argc ? hueNamed(argv[i + 1]) : std::nullopt;
+            const std::optional<Region> region =
+                i + 2 < argc ? parseRegion(argv[i + 2]) : std::nullopt;
+            if (!hue || !region)
+                return usage("--bands needs a hue (cyan, green, red) and a region X,Y,W,H");
+            options.bandHue = hue;
+            options.bandRegion = *region;
+            i += 2;
+            continue;
+        }
         if (argument == "--log") {
             if (i + 1 >= argc)
                 return usage("--log needs a file");
@@ -113,8 +127,8 @@ std::optional<int> parseOptions(int argc, char **argv, Options &options) {
             return usage(argument + " needs a number of milliseconds");
         ++i;
     }
-    if (options.marks.empty())
-        return usage("no --mark given");
+    if (options.marks.empty() == !options.bandHue)
+        return usage("give either --mark or --bands");
     if (options.everyMs <= 0)
         return usage("--every must be above 0");
     options.program.push_back(nullptr);
@@ -153,6 +167,15 @@ int main(int argc, char **argv) {
     if (!grabber.error().empty()) {
         std::fprintf(stderr, "drovik-bench-probe: %s\n", grabber.error().c_str());
         return 2;
+    }
+
+    if (options.bandHue) {
+        const uint32_t *pixels = grabber.grab(options.bandRegion);
+        if (!pixels)
+            return usage("cannot read the screen");
+        for (const Band &band : hueBands(*options.bandHue, options.bandRegion, pixels))
+            std::printf("%d %d\n", band.top, band.height);
+        return 0;
     }
 
     struct sigaction forward {};
