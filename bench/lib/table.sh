@@ -44,10 +44,12 @@ verdict() { # AWK-CONDITION over a, b, c: "yes", "**no**" or "–" when a figure
     awk -v a="$a" -v b="$b" -v c="$c" "BEGIN { print ($1) ? \"yes\" : \"**no**\" }"
 }
 
-row() { # LABEL METRIC UNIT SCALE GOAL MET
-    printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$1" "$(cell "$2" drovik "$3" "$4")" \
-        "$(cell "$2" floor "$3" "$4")" "$(ratio "$(median "$2" drovik)" "$(median "$2" floor)")" \
-        "$(cell "$2" chromium "$3" "$4")" "$5" "$6"
+row() { # LABEL METRIC UNIT SCALE GOAL MET [FLOOR_METRIC: the floor's figure to compare with]
+    local floor_metric="${7:-$2}" drovik
+    drovik="$(median "$2" drovik)"
+    printf '| %s | %s | %s | %s | %s | %s | %s | %s |\n' "$1" "$(cell "$2" drovik "$3" "$4")" \
+        "$(cell "$floor_metric" floor "$3" "$4")" "$(ratio "$drovik" "$(median "$floor_metric" floor)")" \
+        "$(cell "$2" chromium "$3" "$4")" "$(ratio "$drovik" "$(median "$2" chromium)")" "$5" "$6"
 }
 
 frame_d="$(median first_frame drovik)" frame_f="$(median first_frame floor)"
@@ -74,8 +76,8 @@ Machine: $(nproc) cores (\`nproc\`), ${cpu_model:-unknown CPU}, Linux $(uname -r
 Load average (1 min) before and after the run: $load_before and $load_after. Absolute times vary
 with the machine's load; the ratios of interleaved rounds vary much less.
 
-| Metric | Drovik | Floor | Drovik ÷ floor | Chromium | Goal | Met |
-|---|---|---|---|---|---|---|
+| Metric | Drovik | Floor | Drovik ÷ floor | Chromium | Drovik ÷ Chromium | Goal | Met |
+|---|---|---|---|---|---|---|---|
 HEADER
 row "Start-up to first frame" first_frame ms 1 "≤ 2.0 × floor" \
     "$(verdict 'a <= 2 * b' "$frame_d" "$frame_f")"
@@ -84,15 +86,17 @@ row "Welcome screen shown" welcome ms 1 "≤ 500 + 2.0 × floor's first frame = 
 row "PSS on the welcome screen" pss_welcome MB 1024 "≤ 1.5 × floor" \
     "$(verdict 'a <= 1.5 * b' "$pss_d" "$pss_f")"
 row "Idle CPU over 10 s" idle_cpu ms 1 "0 ms, as the floor" "$(verdict 'a == 0' "$idle_d" 0)"
-row "Wake-ups over 10 s idle" idle_wakeups "" 1 "–" "–"
-row "PSS in the console, level 5" pss_console MB 1024 "–" "–"
+row "Wake-ups over 10 s idle" idle_wakeups "" 1 "as few as the floor" \
+    "$(verdict 'a <= b' "$(median idle_wakeups drovik)" "$(median idle_wakeups floor)")"
+row "PSS in the console, level 5" pss_console MB 1024 "–" "–" pss_welcome
 row "Banner pulse CPU over 10 s" pulse_cpu ms 1 "$pulse_goal" "$pulse_met"
 row "Wake-ups over 10 s of pulse" pulse_wakeups "" 1 "–" "–"
 row "Stripped binary" binary_kb KB 1 "–" "–"
 cat <<'FOOTER'
 
 The floor is `bench/baseline`: a bare frameless 1280×720 Qt Widgets window with one label, and for
-the pulse a plain rectangle of the banner's size pulsing on the same curve. Chromium runs
+the pulse a plain rectangle of the banner's size pulsing on the same curve; the console's PSS is
+compared with the floor's window. Chromium runs
 `bench/chromium/welcome.html` as an app window; its first frame is its welcome look, and its
 figures cover all its processes. Times are from exec to the first screen grab (every 5 ms) that
 shows the content. CPU is user plus system time from `/proc/<pid>/stat` (10 ms ticks); wake-ups
