@@ -11,40 +11,23 @@
 #include "widgets/hacker_ui/grid_background.h"
 #include "widgets/hacker_ui/hacker_button.h"
 #include "widgets/hacker_ui/icons.h"
-
-namespace {
-
-QLabel *centredLabel(const QString &text, const QFont &font, const QColor &color) {
-    auto *label = new QLabel(text);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
-QFont spaced(QFont font, qreal spacing) {
-    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-    return font;
-}
-
-} // namespace
+#include "widgets/labels.h"
 
 WelcomeScreen::WelcomeScreen(QWidget *parent)
     : QWidget(parent) {
-    auto *emblem = centredLabel(Icons::text(Icons::emblem), Icons::font(80), Theme::terminalGreen);
+    auto *emblem =
+        Labels::centred(Icons::text(Icons::emblem), Icons::font(80), Theme::terminalGreen);
     emblem->setObjectName(QStringLiteral("emblem"));
-    auto *name = centredLabel(QStringLiteral("DROVIK OS"), spaced(Theme::font(40, true), 8),
-                              Theme::terminalGreen);
+    auto *name = Labels::centred(QStringLiteral("DROVIK OS"),
+                                 Labels::spaced(Theme::font(40, true), 8), Theme::terminalGreen);
     name->setObjectName(QStringLiteral("name"));
     auto *glow = new QGraphicsDropShadowEffect(name);
     glow->setColor(Theme::terminalGreen);
     glow->setOffset(0, 0);
     glow->setBlurRadius(20);
     name->setGraphicsEffect(glow);
-    auto *subtitle = centredLabel(QStringLiteral("ЗАКРЫТАЯ КВАНТОВАЯ ИНФРАСТРУКТУРА"),
-                                  spaced(Theme::font(14), 4), Theme::darkGreen);
+    auto *subtitle = Labels::centred(QStringLiteral("ЗАКРЫТАЯ КВАНТОВАЯ ИНФРАСТРУКТУРА"),
+                                     Labels::spaced(Theme::font(14), 4), Theme::darkGreen);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     _connect =
         new HackerButton(QStringLiteral("[ УСТАНОВИТЬ СОЕДИНЕНИЕ ]"), Theme::terminalGreen, 350);

@@ -19,10 +19,6 @@ namespace {
 
 const QByteArray secondFactorDemand = jsonLiteral("{'error':'ТРЕБУЕТСЯ КОД 2FA'}");
 
-QJsonObject bodyOf(const RecordedRequest &request) {
-    return QJsonDocument::fromJson(request.body).object();
-}
-
 } // namespace
 
 class TestAuthLogin : public QObject {
@@ -40,17 +36,13 @@ class TestAuthLogin : public QObject {
     // Reaches the code step through the service's demand for the one-time code.
     void reachCodeStep() {
         h->service->scriptHandler("/login", [](const RecordedRequest &request) {
-            return bodyOf(request).value("totp_code").isNull()
+            return AuthHarness::bodyOf(request).value("totp_code").isNull()
                        ? ScriptedReply::json(401, secondFactorDemand)
                        : ScriptedReply::json(401, jsonLiteral("{'error':'неверный код'}"));
         });
         openWithCredentials();
         h->pressStepButton();
         QTRY_COMPARE(h->dialog->currentStep(), AuthStep::login2FA);
-    }
-
-    DrovikDashboardScreen *console() const {
-        return qobject_cast<DrovikDashboardScreen *>(h->app->currentScreen());
     }
 
 private slots:
@@ -77,7 +69,7 @@ private slots:
     // code in the second.
     void sendsTheFieldsAsTheServiceExpects() {
         h->service->scriptHandler("/login", [](const RecordedRequest &request) {
-            return bodyOf(request).value("totp_code").isNull()
+            return AuthHarness::bodyOf(request).value("totp_code").isNull()
                        ? ScriptedReply::json(401, secondFactorDemand)
                        : ScriptedReply::json(401, jsonLiteral("{'error':'X'}"));
         });
@@ -120,7 +112,8 @@ private slots:
         openWithCredentials("   ", "key");
         h->pressStepButton();
         QTRY_COMPARE(h->service->requestsTo("/login").size(), 1);
-        QCOMPARE(bodyOf(h->service->requestsTo("/login").first()).value("login"), QString(""));
+        QCOMPARE(AuthHarness::bodyOf(h->service->requestsTo("/login").first()).value("login"),
+                 QString(""));
     }
 
     void secondFactorDemandOpensTheCodeStep() {
@@ -241,14 +234,14 @@ private slots:
         h->service->script("/login", ScriptedReply::json(200, profile));
         openWithCredentials();
         h->pressStepButton();
-        QTRY_VERIFY(console());
+        QTRY_VERIFY(h->console());
         QVERIFY(!h->app->modalDialog());
         QTRY_VERIFY(!h->welcome);
         QTRY_VERIFY_WITH_TIMEOUT(!h->dialog, 1000);
-        QCOMPARE(console()->profile().username, QString("neo"));
-        QCOMPARE(console()->profile().level, shown[0]);
-        QCOMPARE(console()->profile().firstName, shown[1]);
-        QCOMPARE(console()->profile().lastName, shown[2]);
+        QCOMPARE(h->console()->profile().username, QString("neo"));
+        QCOMPARE(h->console()->profile().level, shown[0]);
+        QCOMPARE(h->console()->profile().firstName, shown[1]);
+        QCOMPARE(h->console()->profile().lastName, shown[2]);
         QCOMPARE(h->storedToken(), token == "-" ? std::nullopt : std::optional(token));
     }
 
@@ -258,7 +251,7 @@ private slots:
             "/login", ScriptedReply::json(200, jsonLiteral("{'username':'neo','token':'T-3'}")));
         h->type("loginCode", "123456");
         QTest::keyClick(h->edit("loginCode"), Qt::Key_Enter);
-        QTRY_VERIFY(console());
+        QTRY_VERIFY(h->console());
         QCOMPARE(h->storedToken(), std::optional<QString>("T-3"));
     }
 

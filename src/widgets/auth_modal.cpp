@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "drovik_app.h"
@@ -12,32 +13,19 @@
 #include "widgets/hacker_ui/bracket_container.h"
 #include "widgets/hacker_ui/hacker_button.h"
 #include "widgets/hacker_ui/hacker_input.h"
+#include "widgets/labels.h"
 #include "widgets/text_link.h"
 
 namespace {
 
-void setTextColor(QWidget *widget, const QColor &color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
-
 QLabel *headingLabel() {
-    auto *label = new QLabel;
-    QFont font = Theme::font(24, true);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 5);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
+    return Labels::centred(QString(), Labels::spaced(Theme::font(24, true), 5), QColor());
 }
 
 QLabel *errorLabel() {
-    auto *label = new QLabel;
-    label->setFont(Theme::font(12, true));
-    label->setAlignment(Qt::AlignCenter);
+    QLabel *label = Labels::centred(QString(), Theme::font(12, true), Theme::alarmRed);
     label->setWordWrap(true);
     label->setContentsMargins(0, 0, 0, 20);
-    setTextColor(label, Theme::alarmRed);
     return label;
 }
 
@@ -95,10 +83,23 @@ AuthModal::AuthModal(bool isLogin, QWidget *parent)
 
     _sizeAnimation = new AnimatedHeight(column, resizeDuration);
     _frame = new BracketContainer(_sizeAnimation, frameWidth, _getAccentColor());
+    // In a window too low for the whole frame, the frame scrolls (wheel, and the keyboard's focus)
+    // instead of running off the window's edges.
+    _scroll = new QScrollArea;
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    _scroll->setAutoFillBackground(false);
+    _scroll->viewport()->setAutoFillBackground(false);
+    _scroll->setWidget(_frame);
+    _frame->setAutoFillBackground(false);
+    _scroll->viewport()->installEventFilter(this);
     auto *surface = new QVBoxLayout(this);
     surface->setContentsMargins(0, 0, 0, 0);
-    surface->addWidget(_frame);
+    surface->addWidget(_scroll);
     _refresh();
+    _frame->resize(_frame->sizeHint());
 }
 
 QColor AuthModal::_getAccentColor() const {
@@ -108,6 +109,7 @@ QColor AuthModal::_getAccentColor() const {
     case AuthStep::registerInfo:
         return Theme::cyan;
     case AuthStep::login2FA:
+    case AuthStep::registerQR:
     default:
         return Theme::amber;
     }
@@ -116,7 +118,7 @@ QColor AuthModal::_getAccentColor() const {
 QWidget *AuthModal::_buildHeader() {
     const bool login = _currentStep == AuthStep::loginCreds || _currentStep == AuthStep::login2FA;
     _header->setText(login ? QStringLiteral("АВТОРИЗАЦИЯ") : QStringLiteral("РЕГИСТРАЦИЯ"));
-    setTextColor(_header, _getAccentColor());
+    Labels::setTextColor(_header, _getAccentColor());
     return _header;
 }
 
@@ -143,7 +145,8 @@ void AuthModal::_refresh() {
     if (_errorMessage)
         _buildError();
     QWidget *current = _currentView();
-    for (const StepView *view : {&_loginCredsView, &_login2FAView, &_registerInfoView})
+    for (const StepView *view :
+         {&_loginCredsView, &_login2FAView, &_registerInfoView, &_registerQRView})
         if (view->widget)
             view->widget->setVisible(view->widget == current);
     _buildFooter();
@@ -153,6 +156,7 @@ void AuthModal::_refresh() {
     if (_focusedStep != _currentStep) {
         _focusedStep = _currentStep;
         view.focusOrder.first()->setFocus();
+        _scroll->ensureWidgetVisible(view.focusOrder.first());
     }
     emit stateChanged();
 }
@@ -164,8 +168,10 @@ QWidget *AuthModal::_currentView() {
     case AuthStep::login2FA:
         return _viewLogin2FA();
     case AuthStep::registerInfo:
-    default:
         return _viewRegisterInfo();
+    case AuthStep::registerQR:
+    default:
+        return _viewRegisterQR();
     }
 }
 
@@ -176,8 +182,10 @@ AuthModal::StepView &AuthModal::_stepView(AuthStep step) {
     case AuthStep::login2FA:
         return _login2FAView;
     case AuthStep::registerInfo:
-    default:
         return _registerInfoView;
+    case AuthStep::registerQR:
+    default:
+        return _registerQRView;
     }
 }
 
@@ -247,6 +255,23 @@ void AuthModal::_chainFocus(const StepView &view) {
         setTabOrder(chain[i - 1], chain[i]);
     // The dialog hands the focus it is given to the step's first field.
     setFocusProxy(chain.first());
+}
+
+QSize AuthModal::sizeHint() const {
+    return _frame->sizeHint();
+}
+
+QSize AuthModal::minimumSizeHint() const {
+    return QSize(frameWidth, 0);
+}
+
+bool AuthModal::eventFilter(QObject *watched, QEvent *event) {
+    // The frame's size hint changed: it has no layout above it to tell.
+    if (watched == _scroll->viewport() && event->type() == QEvent::LayoutRequest) {
+        _frame->resize(_frame->sizeHint());
+        updateGeometry();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AuthModal::keyPressEvent(QKeyEvent *event) {

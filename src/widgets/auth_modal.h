@@ -19,6 +19,8 @@ class HackerButton;
 class HackerInput;
 class QBoxLayout;
 class QLabel;
+class QScrollArea;
+class QrCodeView;
 class TextLink;
 
 // The dialog through which an operator without a stored token logs in or registers. It lives in
@@ -45,11 +47,15 @@ public:
     QString totpUri() const { return _totpUri; }
     QColor accentColor() const { return _getAccentColor(); }
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     // After every state update, once the dialog shows the new state.
     void stateChanged();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -71,16 +77,20 @@ private:
     QWidget *_buildError();
     QWidget *_buildFooter();
 
-    // The step views (auth_modal_login.cpp, auth_modal_register.cpp).
+    // The step views (auth_modal_login.cpp, auth_modal_register.cpp, auth_modal_qr.cpp).
     QWidget *_viewLoginCreds();
     QWidget *_viewLogin2FA();
     QWidget *_viewRegisterInfo();
+    QWidget *_viewRegisterQR();
 
     // The actions.
     QCoro::Task<> _handleLoginStep1();
     QCoro::Task<> _handleLoginStep2();
     // Static, because a log-in that succeeds after the dialog has gone still stores its token.
     static QCoro::Task<> _finalizeLogin(QPointer<AuthModal> dialog, QJsonObject profile);
+    QCoro::Task<> _handleRegisterStep1();
+    bool _validateAge();
+    QCoro::Task<> _handleFinalVerification();
 
     template <typename Change> void _setState(Change &&change) {
         change();
@@ -121,6 +131,7 @@ private:
     QString _totpUri;
 
     // The frame's widgets.
+    QScrollArea *_scroll = nullptr;
     BracketContainer *_frame = nullptr;
     AnimatedHeight *_sizeAnimation = nullptr;
     QBoxLayout *_column = nullptr;
@@ -134,5 +145,7 @@ private:
     StepView _loginCredsView;
     StepView _login2FAView;
     StepView _registerInfoView;
+    StepView _registerQRView;
+    QrCodeView *_qrCode = nullptr;
     std::optional<AuthStep> _focusedStep; // the step whose first field last got the focus
 };

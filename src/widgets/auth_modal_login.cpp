@@ -15,20 +15,11 @@
 #include "widgets/hacker_ui/hacker_button.h"
 #include "widgets/hacker_ui/hacker_input.h"
 #include "widgets/hacker_ui/icons.h"
+#include "widgets/labels.h"
 
 namespace {
 
 const QString secondFactorDemand = QStringLiteral("ТРЕБУЕТСЯ КОД 2FA");
-
-QLabel *codeStepIcon() {
-    auto *icon = new QLabel(Icons::text(Icons::oneTimeCode));
-    icon->setFont(Icons::font(50));
-    icon->setAlignment(Qt::AlignCenter);
-    QPalette palette = icon->palette();
-    palette.setColor(QPalette::WindowText, Theme::amber);
-    icon->setPalette(palette);
-    return icon;
-}
 
 } // namespace
 
@@ -56,7 +47,8 @@ QWidget *AuthModal::_viewLogin2FA() {
     StepView &view = _login2FAView;
     if (!view.widget) {
         _beginView(view);
-        view.column->addWidget(codeStepIcon());
+        view.column->addWidget(
+            Labels::centred(Icons::text(Icons::oneTimeCode), Icons::font(50), Theme::amber));
         view.column->addSpacing(20);
         _codeController->setLabel(QStringLiteral("> ВВЕДИТЕ 6-ЗНАЧНЫЙ КОД (2FA):"));
         _codeController->setColor(Theme::amber);

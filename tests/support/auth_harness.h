@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -9,6 +11,7 @@
 #include "drovik_app.h"
 #include "fake_service.h"
 #include "memory_store.h"
+#include "screens/dashboard_screen.h"
 #include "services/api_service.h"
 #include "services/secure_storage.h"
 #include "welcome_screen.h"
@@ -92,6 +95,14 @@ struct AuthHarness {
     }
     QLabel *heading() const {
         return dialog ? dialog->findChild<QLabel *>(QStringLiteral("heading")) : nullptr;
+    }
+
+    DrovikDashboardScreen *console() const {
+        return qobject_cast<DrovikDashboardScreen *>(app->currentScreen());
+    }
+
+    static QJsonObject bodyOf(const RecordedRequest &request) {
+        return QJsonDocument::fromJson(request.body).object();
     }
 
     std::optional<QString> storedToken() const {
