@@ -158,7 +158,6 @@ void AuthModal::_refresh() {
         view.focusOrder.first()->setFocus();
         _scroll->ensureWidgetVisible(view.focusOrder.first());
     }
-    emit stateChanged();
 }
 
 QWidget *AuthModal::_currentView() {
