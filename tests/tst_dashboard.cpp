@@ -225,6 +225,23 @@ private slots:
         QTRY_VERIFY(!legal);
     }
 
+    void legalModuleStartsFromTheProfile_data() {
+        QTest::addColumn<bool>("legalAccepted");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("not accepted") << false;
+    }
+    void legalModuleStartsFromTheProfile() {
+        QFETCH(bool, legalAccepted);
+        ConsoleProfile profile = profileAt("0");
+        profile.legalAccepted = legalAccepted;
+        open(profile);
+        QCOMPARE(console->activeIndex(), 0);
+        choose(11);
+        auto *legal = qobject_cast<LegalScreen *>(console->activeModule());
+        QVERIFY(legal);
+        QCOMPARE(legal->isAccepted(), legalAccepted);
+    }
+
     void avatar_data() {
         QTest::addColumn<QString>("path"); // empty: the profile has no avatar
         QTest::addColumn<bool>("picture");
