@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "theme.h"
+#include "widgets/hacker_ui/width_following.h"
 
 namespace {
 
@@ -76,23 +77,24 @@ int BracketContainer::heightForWidth(int width) const {
     return panelRect(width).height();
 }
 
-QSize BracketContainer::sizeHint() const {
-    if (_fixedWidth()) {
-        const int width = int(std::lround(_width));
-        return QSize(width, heightForWidth(width));
-    }
-    // Unbounded: the width the child would like, which the layout may widen; the height is the
-    // one for the width the layout gave last, so that the frame stays exactly as tall as the panel.
+int BracketContainer::_naturalWidth() const {
+    if (_fixedWidth())
+        return int(std::lround(_width));
     const QSize hint = _child ? _child->sizeHint().expandedTo(QSize(0, 0)) : QSize(0, 0);
-    const int width = hint.width() + 2 * inset;
-    return QSize(width, heightForWidth(testAttribute(Qt::WA_Resized) ? this->width() : width));
+    return hint.width() + 2 * inset;
+}
+
+QSize BracketContainer::sizeHint() const {
+    if (_fixedWidth())
+        return QSize(_naturalWidth(), heightForWidth(_naturalWidth()));
+    return WidthFollowing::hint(this, _naturalWidth());
 }
 
 QSize BracketContainer::minimumSizeHint() const {
     if (_fixedWidth())
         return sizeHint();
-    const int width = (_child ? std::max(0, _child->minimumSizeHint().width()) : 0) + 2 * inset;
-    return QSize(width, heightForWidth(width));
+    const int childMinimum = _child ? std::max(0, _child->minimumSizeHint().width()) : 0;
+    return WidthFollowing::minimum(this, childMinimum + 2 * inset, _naturalWidth());
 }
 
 bool BracketContainer::event(QEvent *event) {
@@ -106,8 +108,7 @@ bool BracketContainer::event(QEvent *event) {
 
 void BracketContainer::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    if (height() != heightForWidth(width()))
-        updateGeometry();
+    WidthFollowing::afterResize(this);
     _placeChild();
 }
 

@@ -49,6 +49,7 @@ protected:
 private:
     bool _fixedWidth() const { return _width != infinity; }
     QSize _contentSize(int frameWidth) const;
+    int _naturalWidth() const;
     void _placeChild();
 
     QPointer<QWidget> _child;

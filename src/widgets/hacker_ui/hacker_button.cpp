@@ -7,12 +7,8 @@
 
 #include "theme.h"
 #include "widgets/hacker_ui/ink_overlay.h"
-
-namespace {
-
-constexpr int captionFlags = Qt::AlignCenter | Qt::TextWordWrap;
-
-} // namespace
+#include "widgets/hacker_ui/width_following.h"
+#include "widgets/hacker_ui/wrapped_text.h"
 
 HackerButton::HackerButton(const QString &text, const QColor &color, std::optional<double> width,
                            QWidget *parent)
@@ -47,25 +43,19 @@ void HackerButton::setColor(const QColor &color) {
 }
 
 int HackerButton::_naturalWidth() const {
-    return fontMetrics().boundingRect(QRect(), Qt::AlignCenter, text()).width() + 2 * paddingX;
-}
-
-QRect HackerButton::_captionRect(int width) const {
-    const int room = std::max(1, width - 2 * paddingX);
-    return fontMetrics().boundingRect(QRect(0, 0, room, 1 << 20), captionFlags, text());
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 2 * paddingX;
 }
 
 int HackerButton::heightForWidth(int width) const {
-    return _captionRect(width).height() + 2 * paddingY;
+    return WrappedText::height(font(), text(), width - 2 * paddingX) + 2 * paddingY;
 }
 
 QSize HackerButton::sizeHint() const {
-    int width = _naturalWidth();
-    if (_width && !std::isinf(*_width))
-        width = int(std::lround(*_width));
-    else if (_width && testAttribute(Qt::WA_Resized))
-        width = this->width(); // as wide as offered: the height follows the width given
-    return QSize(width, heightForWidth(width));
+    if (_width && !std::isinf(*_width)) {
+        const int width = int(std::lround(*_width));
+        return QSize(width, heightForWidth(width));
+    }
+    return WidthFollowing::hint(this, _naturalWidth());
 }
 
 QSize HackerButton::minimumSizeHint() const {
@@ -74,14 +64,12 @@ QSize HackerButton::minimumSizeHint() const {
     int widestWord = 0;
     for (const QString &word : text().split(u' ', Qt::SkipEmptyParts))
         widestWord = std::max(widestWord, fontMetrics().horizontalAdvance(word));
-    const int width = widestWord + 2 * paddingX;
-    return QSize(width, heightForWidth(width));
+    return WidthFollowing::minimum(this, widestWord + 2 * paddingX, _naturalWidth());
 }
 
 void HackerButton::resizeEvent(QResizeEvent *event) {
     QAbstractButton::resizeEvent(event);
-    if (height() != heightForWidth(width()))
-        updateGeometry();
+    WidthFollowing::afterResize(this);
 }
 
 void HackerButton::changeEvent(QEvent *event) {
@@ -102,5 +90,6 @@ void HackerButton::paintEvent(QPaintEvent *) {
     painter.drawRect(0, 0, 1, r.height());
     painter.drawRect(r.width() - 1, 0, 1, r.height());
     painter.setPen(_color);
-    painter.drawText(r.adjusted(paddingX, paddingY, -paddingX, -paddingY), captionFlags, text());
+    WrappedText::paint(painter, r.adjusted(paddingX, paddingY, -paddingX, -paddingY), font(),
+                       text(), Qt::AlignHCenter);
 }

@@ -40,7 +40,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QRect _captionRect(int width) const;
     int _naturalWidth() const;
 
     QColor _color;

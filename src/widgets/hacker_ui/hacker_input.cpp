@@ -1,42 +1,16 @@
 #include "widgets/hacker_ui/hacker_input.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
-#include <QProxyStyle>
 #include <QVBoxLayout>
 
 #include "theme.h"
 #include "widgets/hacker_ui/hacker_input_frame.h"
+#include "widgets/hacker_ui/hacker_line_edit.h"
+#include "widgets/hacker_ui/input_filter_validator.h"
 
 namespace {
-
-// Style sheets cannot set the text cursor's width; this style gives the fields a 2-wide one.
-class FieldStyle : public QProxyStyle {
-public:
-    int pixelMetric(PixelMetric metric, const QStyleOption *option,
-                    const QWidget *widget) const override {
-        if (metric == PM_TextCursorWidth)
-            return 2;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-
-    // One shared instance, owned by the application so that it outlives every field.
-    static QStyle *instance() {
-        static QPointer<FieldStyle> style;
-        if (!style) {
-            style = new FieldStyle;
-            style->setParent(qApp);
-        }
-        return style;
-    }
-};
-
-const QString fieldStyleSheet =
-    QStringLiteral("QLineEdit { border: none; background: transparent; padding: 0; margin: 0;"
-                   " lineedit-password-character: 8226; }");
 
 void setTextColor(QWidget *widget, const QColor &color) {
     QPalette palette = widget->palette();
@@ -57,12 +31,12 @@ HackerInput::HackerInput(const QString &label, const QColor &color, QWidget *par
     setTextColor(_error, Theme::alarmRed);
     _error->hide();
 
-    _edit = new QLineEdit(this);
-    _edit->setStyle(FieldStyle::instance());
-    _edit->setStyleSheet(fieldStyleSheet);
+    _edit = new HackerLineEdit(this);
     _edit->setFont(Theme::font(16));
-    _edit->setFrame(false);
     _frame = new HackerInputFrame(_edit, this);
+    // Screen readers announce the field by its label.
+    _label->setBuddy(_edit);
+    _edit->setAccessibleName(label);
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
@@ -80,15 +54,14 @@ HackerInput::HackerInput(const QString &label, const QColor &color, QWidget *par
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusProxy(_edit);
 
-    connect(_edit, &QLineEdit::textEdited, this, &HackerInput::_onEdited);
-    // Text set from code (by this widget or through lineEdit()) becomes the value the next
-    // edit starts from; the signal may carry a value a filter has already replaced.
-    connect(_edit, &QLineEdit::textChanged, this, [this] { _accepted = _edit->text(); });
+    _validator = new InputFilterValidator(_edit);
+    connect(_edit, &QLineEdit::textEdited, this, &HackerInput::textEdited);
     _refreshColors();
 }
 
 void HackerInput::setLabel(const QString &label) {
     _label->setText(label);
+    _edit->setAccessibleName(label);
 }
 
 QString HackerInput::label() const {
@@ -109,7 +82,7 @@ void HackerInput::setHint(const QString &hint) {
 }
 
 void HackerInput::setFilters(InputFilterList filters) {
-    _filters = std::move(filters);
+    _validator->setFilters(std::move(filters));
 }
 
 void HackerInput::setErrorText(const QString &errorText) {
@@ -127,26 +100,13 @@ QString HackerInput::text() const {
 }
 
 void HackerInput::setText(const QString &text) {
-    _edit->setText(text);
-}
-
-void HackerInput::_onEdited(const QString &proposed) {
-    const QString value = applyInputFilters(_filters, _accepted, proposed);
-    if (value != proposed) {
-        // Keep the cursor where the user's edit left it, less what the filters took away.
-        const qsizetype removed = proposed.size() - value.size();
-        const qsizetype cursor =
-            std::clamp<qsizetype>(_edit->cursorPosition() - removed, 0, value.size());
-        _edit->setText(value);
-        _edit->setCursorPosition(int(cursor));
-    }
-    _accepted = value;
-    emit textEdited(value);
+    _validator->setTextUnfiltered(text);
 }
 
 void HackerInput::_refreshColors() {
     setTextColor(_label, _color);
     QPalette palette = _edit->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, _color);
     palette.setColor(QPalette::PlaceholderText, Theme::withOpacity(_color, 0.3));
     palette.setColor(QPalette::Highlight, Theme::withOpacity(_color, 0.4));

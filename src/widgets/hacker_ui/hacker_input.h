@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class HackerInputFrame;
+class InputFilterValidator;
 
 // A labelled one-line text field in one accent colour, as wide as the space it is offered:
 //   header row: `label` (size 12, bold) at the left, the error text (red, size 10, bold) at the
@@ -16,8 +17,9 @@ class HackerInputFrame;
 //   the field: padding 15, fill `color` at 2%, rounded outline (radius 4) 1 wide at 30% or 1.5
 //              wide at full strength while focused, red while an error is set; text and 2-wide
 //              cursor in `color`, hint at 30% while empty, "•" per character when masked.
-// Every edit the user makes passes through the filters in list order before the field takes it.
-// Setting the text from code does not run the filters.
+// Every edit the user makes passes through the filters in list order before the field takes it,
+// so even lineEdit()'s own signals carry only filtered text. setText() does not run the filters
+// (lineEdit()->setText() does). The line edit's validator is in use for this.
 //
 // The widget is kept for the screen's lifetime; the setters change it in place.
 class HackerInput : public QWidget {
@@ -49,12 +51,10 @@ signals:
     void textEdited(const QString &text);
 
 private:
-    void _onEdited(const QString &proposed);
     void _refreshColors();
 
     QColor _color;
-    InputFilterList _filters;
-    QString _accepted; // the field's value before the edit in progress
+    InputFilterValidator *_validator = nullptr;
     QLabel *_label = nullptr;
     QLabel *_error = nullptr;
     HackerInputFrame *_frame = nullptr;

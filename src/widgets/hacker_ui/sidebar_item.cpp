@@ -2,9 +2,12 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 #include "theme.h"
 #include "widgets/hacker_ui/icons.h"
 #include "widgets/hacker_ui/ink_overlay.h"
+#include "widgets/hacker_ui/width_following.h"
 #include "widgets/hacker_ui/wrapped_text.h"
 
 namespace {
@@ -73,26 +76,23 @@ int SidebarItem::heightForWidth(int width) const {
     return _contentHeight(width) + 2 * paddingY;
 }
 
+int SidebarItem::_widthWithLabel(int labelWidth) const {
+    return geometryFor(QSize(0, 0)).label.left() + labelWidth + paddingX +
+           (isLocked() ? lockSize : 0);
+}
+
 QSize SidebarItem::sizeHint() const {
-    const QFontMetrics labelMetrics(_labelFont());
-    const Geometry g = geometryFor(QSize(0, 0));
-    int width = g.label.left() + labelMetrics.horizontalAdvance(text()) + paddingX +
-                (isLocked() ? lockSize : 0);
-    if (testAttribute(Qt::WA_Resized))
-        width = this->width(); // the height follows the width the sidebar gave
-    return QSize(width, heightForWidth(width));
+    const int label = int(std::ceil(QFontMetricsF(_labelFont()).horizontalAdvance(text())));
+    return WidthFollowing::hint(this, _widthWithLabel(label));
 }
 
 QSize SidebarItem::minimumSizeHint() const {
-    const Geometry g = geometryFor(QSize(0, 0));
-    const int width = g.label.left() + paddingX + (isLocked() ? lockSize : 0);
-    return QSize(width, heightForWidth(width));
+    return WidthFollowing::minimum(this, _widthWithLabel(0), sizeHint().width());
 }
 
 void SidebarItem::resizeEvent(QResizeEvent *event) {
     QAbstractButton::resizeEvent(event);
-    if (height() != heightForWidth(width()))
-        updateGeometry();
+    WidthFollowing::afterResize(this);
 }
 
 void SidebarItem::paintEvent(QPaintEvent *) {

@@ -46,6 +46,7 @@ protected:
 private:
     QFont _labelFont() const;
     int _contentHeight(int width) const;
+    int _widthWithLabel(int labelWidth) const;
 
     const QString _icon;
     bool _isActive;
