@@ -9,6 +9,7 @@
 #include "fake_service.h"
 #include "memory_store.h"
 #include "notice_bar.h"
+#include "pixel_probe.h"
 #include "screens/access_denied_panel.h"
 #include "screens/avatar_box.h"
 #include "screens/console_sidebar.h"
@@ -62,18 +63,6 @@ QByteArray pngOf(const QImage &image) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-// Pixels of the box inside its 1 px border that are drawn in cyan.
-int cyanPixelsInside(AvatarBox *box) {
-    const QImage image = box->grab().toImage();
-    int count = 0;
-    for (int y = 1; y < image.height() - 1; ++y)
-        for (int x = 1; x < image.width() - 1; ++x) {
-            const QColor c = image.pixelColor(x, y);
-            count += c.blue() > 120 && c.green() > 120 && c.red() < 60;
-        }
-    return count;
 }
 
 } // namespace
@@ -274,21 +263,18 @@ private slots:
         QTRY_VERIFY(!box->isLoading());
         QCOMPARE(box->hasPicture(), picture);
         QCOMPARE(box->size(), QSize(52, 52));
-        QCOMPARE(cyanPixelsInside(box) > 0, icon);
-
-        const QImage shown = box->grab().toImage();
+        const QImage shown = PixelProbe::grab(box);
+        const QRect inside = box->rect().adjusted(1, 1, -1, -1);
         QCOMPARE(shown.pixelColor(0, 26), Theme::cyan); // the border
+        QCOMPARE(
+            PixelProbe::boundsWhere(shown, PixelProbe::near(Theme::cyan, 40), inside).isEmpty(),
+            !icon);
         if (picture) {
             // Scaled to cover and cropped: the middle of the picture fills the whole box.
-            QCOMPARE(shown.pixelColor(2, 2), QColor(Qt::red));
-            QCOMPARE(shown.pixelColor(2, 49), QColor(Qt::red));
-            QCOMPARE(shown.pixelColor(49, 2), QColor(Qt::blue));
-            QCOMPARE(shown.pixelColor(49, 49), QColor(Qt::blue));
+            QVERIFY(PixelProbe::allWhere(shown, QRect(1, 1, 24, 50), PixelProbe::near(Qt::red)));
+            QVERIFY(PixelProbe::allWhere(shown, QRect(27, 1, 24, 50), PixelProbe::near(Qt::blue)));
         } else if (!icon) {
-            // Empty: the sidebar shows through, nothing is drawn inside the border.
-            for (int y = 1; y < 51; ++y)
-                for (int x = 1; x < 51; ++x)
-                    QCOMPARE(shown.pixelColor(x, y), shown.pixelColor(1, 1));
+            QVERIFY(!PixelProbe::boundsWhere(shown, PixelProbe::painted, inside).isValid());
         }
     }
 

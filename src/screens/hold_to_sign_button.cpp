@@ -9,6 +9,7 @@
 #include "theme.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/hacker_ui/icons.h"
+#include "widgets/hacker_ui/width_following.h"
 #include "widgets/hacker_ui/wrapped_text.h"
 
 namespace {
@@ -121,21 +122,20 @@ int HoldToSignButton::heightForWidth(int width) const {
 }
 
 QSize HoldToSignButton::sizeHint() const {
-    const int width = QFontMetrics(captionFont(0)).horizontalAdvance(idleText) +
-                      2 * (borderWidth + captionPaddingX);
-    return QSize(width, heightForWidth(testAttribute(Qt::WA_Resized) ? this->width() : width));
+    const int natural = QFontMetrics(captionFont(0)).horizontalAdvance(idleText) +
+                        2 * (borderWidth + captionPaddingX);
+    return WidthFollowing::hint(this, natural);
 }
 
 QSize HoldToSignButton::minimumSizeHint() const {
-    const int width = 2 * (borderWidth + captionPaddingX) + shieldSize;
-    return QSize(width, heightForWidth(width));
+    return WidthFollowing::minimum(this, 2 * (borderWidth + captionPaddingX) + shieldSize,
+                                   sizeHint().width());
 }
 
 void HoldToSignButton::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     _spinner->move(rect().center() - _spinner->rect().center());
-    if (height() != heightForWidth(width()))
-        updateGeometry();
+    WidthFollowing::afterResize(this);
 }
 
 void HoldToSignButton::paintEvent(QPaintEvent *) {

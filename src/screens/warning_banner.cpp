@@ -4,6 +4,7 @@
 #include <QVariantAnimation>
 
 #include "theme.h"
+#include "widgets/hacker_ui/width_following.h"
 #include "widgets/hacker_ui/wrapped_text.h"
 #include "widgets/run_while_shown.h"
 
@@ -59,13 +60,20 @@ int WarningBanner::heightForWidth(int width) const {
 }
 
 QSize WarningBanner::sizeHint() const {
-    const int width = QFontMetrics(_font()).horizontalAdvance(_text) + 2 * (borderWidth + paddingX);
-    return QSize(width, heightForWidth(width));
+    const int natural =
+        QFontMetrics(_font()).horizontalAdvance(_text) + 2 * (borderWidth + paddingX);
+    return WidthFollowing::hint(this, natural);
 }
 
 QSize WarningBanner::minimumSizeHint() const {
-    const int width = 2 * (borderWidth + paddingX) + QFontMetrics(_font()).averageCharWidth() * 10;
-    return QSize(width, heightForWidth(width));
+    const int narrowest =
+        2 * (borderWidth + paddingX) + QFontMetrics(_font()).averageCharWidth() * 10;
+    return WidthFollowing::minimum(this, narrowest, sizeHint().width());
+}
+
+void WarningBanner::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    WidthFollowing::afterResize(this);
 }
 
 void WarningBanner::paintEvent(QPaintEvent *) {

@@ -33,9 +33,9 @@ BusySpinner::BusySpinner(const QColor &color, QWidget *parent)
 
 void BusySpinner::paintEvent(QPaintEvent *) {
     const double phase = _turn->currentValue().toDouble();
-    // The arc grows and shrinks once per cycle while the whole turns.
+    // The arc shrinks and grows back once per cycle while the whole turns.
     const double arc = shortestArc + (longestArc - shortestArc) *
-                                         (0.5 - 0.5 * std::cos(2 * std::numbers::pi * phase));
+                                         (0.5 + 0.5 * std::cos(2 * std::numbers::pi * phase));
     const double start = 90 - 360 * turnsPerCycle * phase;
 
     QPainter painter(this);
