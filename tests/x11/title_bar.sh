@@ -15,25 +15,11 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Xvfb picks a free display itself and reports it.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY
-export XDG_RUNTIME_DIR="$work/run" HOME="$work/home" QT_QPA_PLATFORM=xcb
-mkdir -m 0700 "$XDG_RUNTIME_DIR" "$HOME"
+. "$(dirname "$0")/../support/x_session.sh"
+start_x_session "$work"
+export QT_QPA_PLATFORM=xcb
 # No session bus: nothing may outlive the test, and the client starts without a stored token.
 export DBUS_SESSION_BUS_ADDRESS=disabled:
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-done
 
 "$client" >"$work/client.log" 2>&1 &
 client_pid=$!
