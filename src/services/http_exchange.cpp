@@ -57,22 +57,36 @@ QCoro::Task<HttpOutcome> exchangeJson(HttpMethod method, QUrl url, QByteArray bo
     QNetworkReply *reply =
         method == HttpMethod::post ? network->post(request, body) : network->get(request);
 
-    bool timedOut = false;
+    // Why the exchange was cut short, if it was: past the deadline, or a body too large to be
+    // one of the service's replies. The abort is queued so that the coroutine never resumes
+    // inside the signal of an object that its own frame owns.
+    QString cutShort;
+    const auto cutShortBecause = [&cutShort, reply](const QString &reason) {
+        if (!cutShort.isEmpty())
+            return;
+        cutShort = reason;
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
     QTimer deadlineTimer;
     deadlineTimer.setSingleShot(true);
     deadlineTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&deadlineTimer, &QTimer::timeout, reply, [&timedOut, reply] {
-        timedOut = true;
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    QObject::connect(&deadlineTimer, &QTimer::timeout, reply, [&cutShortBecause, deadline] {
+        cutShortBecause(QStringLiteral("no complete reply within %1 ms").arg(deadline.count()));
     });
+    const QMetaObject::Connection sizeWatch = QObject::connect(
+        reply, &QNetworkReply::downloadProgress, reply,
+        [&cutShortBecause](qint64 received, qint64 announced) {
+            if (received > replyBodyLimit || announced > replyBodyLimit)
+                cutShortBecause(QStringLiteral("reply larger than %1 bytes").arg(replyBodyLimit));
+        });
     deadlineTimer.start(deadline);
 
     co_await reply;
     deadlineTimer.stop();
+    QObject::disconnect(sizeWatch); // the reply outlives this frame until the loop deletes it
 
-    if (timedOut)
-        co_return HttpOutcome{
-            std::nullopt, QStringLiteral("no complete reply within %1 ms").arg(deadline.count())};
+    if (!cutShort.isEmpty())
+        co_return HttpOutcome{std::nullopt, cutShort};
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isTransportFailure(reply->error()) || !status.isValid())
         co_return HttpOutcome{std::nullopt, reply->errorString()};
