@@ -3,6 +3,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,7 @@ Q_DECLARE_METATYPE(ScriptedReply)
 namespace {
 
 constexpr qsizetype fiftyMegabytes = 50 * 1024 * 1024;
+constexpr qsizetype piece = 64 * 1024; // what a raw reply writes at once
 
 QByteArray headersFor(std::optional<qsizetype> contentLength) {
     QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
@@ -42,12 +44,27 @@ ScriptedReply trickled(const QByteArray &body) {
 }
 
 // Headers that announce the given length (or none: the body ends when the connection does),
-// then the body as given, then the connection is closed.
+// then the body as given, then the connection is closed. The body goes out in pieces, each once
+// the last has left, as from a real peer: one large write would stall this process's own event
+// loop, which the tests measure on the client's behalf.
 ScriptedReply hangingUp(std::optional<qsizetype> announced, const QByteArray &body) {
     ScriptedReply reply;
     reply.writeRaw = [announced, body](QTcpSocket *socket) {
-        socket->write(headersFor(announced) + body);
-        socket->disconnectFromHost();
+        socket->write(headersFor(announced));
+        auto offset = std::make_shared<qsizetype>(0);
+        const auto writeNext = [socket, body, offset] {
+            if (socket->bytesToWrite() > 0)
+                return;
+            if (*offset >= body.size()) {
+                socket->disconnectFromHost();
+                return;
+            }
+            const qsizetype size = std::min(piece, body.size() - *offset);
+            socket->write(body.constData() + *offset, size);
+            *offset += size;
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, writeNext);
+        writeNext();
     };
     return reply;
 }
@@ -94,9 +111,9 @@ private slots:
         const QString tooSlow = "no complete reply within 5000 ms}";
 
         QTest::newRow("50 MB of text")
-            << login << ScriptedReply::json(200, bigText()) << networkFailure + tooLarge;
+            << login << hangingUp(fiftyMegabytes, bigText()) << networkFailure + tooLarge;
         QTest::newRow("50 MB of numbers")
-            << login << ScriptedReply::json(200, bigList()) << networkFailure + tooLarge;
+            << login << hangingUp(fiftyMegabytes, bigList()) << networkFailure + tooLarge;
         QTest::newRow("50 MB without a length")
             << login << hangingUp(std::nullopt, bigList()) << networkFailure + tooLarge;
         QTest::newRow("50 MB announced, little sent")
@@ -107,7 +124,7 @@ private slots:
         QTest::newRow("one byte more")
             << login << ScriptedReply::json(200, bigText(replyBodyLimit + 1))
             << networkFailure + tooLarge;
-        QTest::newRow("50 MB version") << update << ScriptedReply::json(200, bigText())
+        QTest::newRow("50 MB version") << update << hangingUp(fiftyMegabytes, bigText())
                                        << "{success: false, error: " + tooLarge;
         QTest::newRow("one byte per second")
             << login << trickled(jsonLiteral("{'username':'neo'}")) << networkFailure + tooSlow;
@@ -163,7 +180,7 @@ private slots:
         const qint64 elapsed = clock.elapsed();
         const qint64 gap = gauge.largestGapMs();
 
-        QVERIFY2(result.toMapText().startsWith(expected), qPrintable(result.toMapText()));
+        QVERIFY2(result.toMapText().startsWith(expected), qPrintable(result.toMapText().left(300)));
         QVERIFY(result.success ? !result.data.isUndefined()
                                : !result.error.isNull() && !result.error.isUndefined());
         QVERIFY2(elapsed < ApiService::requestDeadline.count() + 500,
