@@ -43,30 +43,51 @@ ScriptedReply trickled(const QByteArray &body) {
     return reply;
 }
 
-// Headers that announce the given length (or none: the body ends when the connection does),
-// then the body as given, then the connection is closed. The body goes out in pieces, each once
-// the last has left, as from a real peer: one large write would stall this process's own event
-// loop, which the tests measure on the client's behalf.
-ScriptedReply hangingUp(std::optional<qsizetype> announced, const QByteArray &body) {
+// Writes the raw reply and hangs up. It goes out in pieces, each once the last has left, as from
+// a real peer: one large write would stall this process's own event loop, which the tests
+// measure on the client's behalf.
+ScriptedReply streamed(const QByteArray &raw) {
     ScriptedReply reply;
-    reply.writeRaw = [announced, body](QTcpSocket *socket) {
-        socket->write(headersFor(announced));
+    reply.writeRaw = [raw](QTcpSocket *socket) {
         auto offset = std::make_shared<qsizetype>(0);
-        const auto writeNext = [socket, body, offset] {
+        const auto writeNext = [socket, raw, offset] {
             if (socket->bytesToWrite() > 0)
                 return;
-            if (*offset >= body.size()) {
+            if (*offset >= raw.size()) {
                 socket->disconnectFromHost();
                 return;
             }
-            const qsizetype size = std::min(piece, body.size() - *offset);
-            socket->write(body.constData() + *offset, size);
+            const qsizetype size = std::min(piece, raw.size() - *offset);
+            socket->write(raw.constData() + *offset, size);
             *offset += size;
         };
         QObject::connect(socket, &QTcpSocket::bytesWritten, socket, writeNext);
         writeNext();
     };
     return reply;
+}
+
+// Headers that announce the given length (or none: the body ends when the connection does),
+// then the body as given.
+ScriptedReply hangingUp(std::optional<qsizetype> announced, const QByteArray &body) {
+    return streamed(headersFor(announced) + body);
+}
+
+// A zlib stream (Qt's compressed form without its length prefix).
+QByteArray deflated(const QByteArray &data) {
+    return qCompress(data).mid(4);
+}
+
+QByteArray brokenChecksum(const QByteArray &data) {
+    QByteArray stream = deflated(data);
+    stream.back() = char(~stream.back());
+    return stream;
+}
+
+QByteArray deflatedReply(const QByteArray &body) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: deflate\r\n"
+           "Content-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 QByteArray nested(int depth) {
@@ -118,6 +139,17 @@ private slots:
             << login << hangingUp(std::nullopt, bigList()) << networkFailure + tooLarge;
         QTest::newRow("50 MB announced, little sent")
             << login << hangingUp(fiftyMegabytes, "[0,") << networkFailure + tooLarge;
+        QTest::newRow("50 MB of headers")
+            << login
+            << streamed("HTTP/1.1 200 OK\r\nX-Padding: " + QByteArray(fiftyMegabytes, 'a') +
+                        "\r\nContent-Length: 2\r\n\r\n{}")
+            << networkFailure;
+        QTest::newRow("50 MB deflated to 50 kB")
+            << login << streamed(deflatedReply(deflated(bigText())))
+            << networkFailure + "Decompression failed";
+        QTest::newRow("deflated, broken checksum")
+            << login << streamed(deflatedReply(brokenChecksum(jsonLiteral("{'username':'neo'}"))))
+            << networkFailure + "Decompression failed";
         QTest::newRow("largest accepted reply")
             << login << ScriptedReply::json(200, bigText(replyBodyLimit))
             << "{success: true, data: {motd: aaa";
@@ -131,6 +163,8 @@ private slots:
         QTest::newRow("version one byte per second")
             << update << trickled(jsonLiteral("{'latest_version':'1.0.0'}"))
             << "{success: false, error: " + tooSlow;
+        QTest::newRow("empty body")
+            << login << ScriptedReply::json(200, {}) << networkFailure + "invalid JSON: no value}";
         QTest::newRow("closed mid-body")
             << login << hangingUp(100, jsonLiteral("{'username':'neo','level':3}"))
             << networkFailure;

@@ -18,9 +18,13 @@ bool isLoopbackHost(const QString &host) {
 }
 
 // Errors below 200 are transport and proxy failures: whatever status arrived, the body is not
-// complete. Higher ones only mirror an HTTP status, whose body is still the reply.
-bool isTransportFailure(QNetworkReply::NetworkError error) {
-    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+// complete. Higher ones mirror an HTTP status of 400 or more, whose body is still the reply;
+// beside any other status they report a body that could not be taken in (a decompression that
+// failed or was refused as a bomb).
+bool isTransportFailure(QNetworkReply::NetworkError error, int status) {
+    if (error == QNetworkReply::NoError)
+        return false;
+    return error < QNetworkReply::ContentAccessDenied || status < 400;
 }
 
 struct DeleteLater {
@@ -88,7 +92,7 @@ QCoro::Task<HttpOutcome> exchangeJson(HttpMethod method, QUrl url, QByteArray bo
     if (!cutShort.isEmpty())
         co_return HttpOutcome{std::nullopt, cutShort};
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (isTransportFailure(reply->error()) || !status.isValid())
+    if (!status.isValid() || isTransportFailure(reply->error(), status.toInt()))
         co_return HttpOutcome{std::nullopt, reply->errorString()};
     co_return HttpOutcome{
         HttpReply{status.toInt(), reply->rawHeader("Content-Type"), reply->readAll()}, {}};
