@@ -221,6 +221,29 @@ private slots:
                  qPrintable(QString::number(elapsed)));
         QVERIFY2(gap < 500, qPrintable(QStringLiteral("the loop stood still for %1 ms").arg(gap)));
     }
+
+    // A redirect is a refusal like any status other than 200: following it would send the
+    // credentials on to wherever the reply points.
+    void redirectsAreRefusals_data() {
+        QTest::addColumn<int>("status");
+        for (int status : {301, 302, 303, 307, 308})
+            QTest::addRow("%d", status) << status;
+    }
+    void redirectsAreRefusals() {
+        QFETCH(int, status);
+        FakeService elsewhere;
+        elsewhere.script("/login", ScriptedReply::json(200, jsonLiteral("{'username':'neo'}")));
+        const QByteArray body = jsonLiteral("{'error':'moved'}");
+        service->script("/login",
+                        streamed("HTTP/1.1 " + QByteArray::number(status) +
+                                 " Moved\r\nLocation: " + elsewhere.baseUrl().toUtf8() +
+                                 "/login\r\nContent-Type: application/json\r\nContent-Length: " +
+                                 QByteArray::number(body.size()) + "\r\n\r\n" + body));
+
+        const ApiResult result = QCoro::waitFor(ApiService::login("neo", "secret"));
+        QCOMPARE(result.toMapText(), QString("{success: false, error: moved}"));
+        QVERIFY(elsewhere.requests().isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHostileService)

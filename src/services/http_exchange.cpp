@@ -58,6 +58,13 @@ QCoro::Task<HttpOutcome> exchangeJson(HttpMethod method, QUrl url, QByteArray bo
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
+    // A redirect is a reply like any other: following it would carry the body (credentials, the
+    // token) to an address that no one checked.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    // A compressed body is checked against the same limit while it is inflated, so that a small
+    // bomb is not first unpacked at length.
+    request.setDecompressedSafetyCheckThreshold(replyBodyLimit);
     QNetworkReply *reply =
         method == HttpMethod::post ? network->post(request, body) : network->get(request);
 
