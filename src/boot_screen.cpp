@@ -12,7 +12,9 @@
 #include "services/operator_profile.h"
 #include "services/secure_storage.h"
 #include "theme.h"
+#include "title_bar.h"
 #include "welcome_screen.h"
+#include "widgets/hacker_ui/grid_background.h"
 
 using namespace std::chrono_literals;
 
@@ -63,9 +65,14 @@ BootScreen::BootScreen(QWidget *parent)
     columnLayout->addSpacing(20);
     columnLayout->addWidget(_statusLine);
 
-    auto *centring = new QVBoxLayout(this);
+    auto *grid = new GridBackground(0.02);
+    auto *centring = new QVBoxLayout(grid);
     centring->setContentsMargins(0, 0, 0, 0);
     centring->addWidget(column, 0, Qt::AlignCenter);
+    auto *layers = new QVBoxLayout(this);
+    layers->setContentsMargins(0, 0, 0, 0);
+    layers->addWidget(grid);
+    TitleBar::attachTo(this);
 
     _refresh();
     _bootSequence();

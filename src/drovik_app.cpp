@@ -5,11 +5,14 @@
 #include <QPalette>
 
 #include "boot_screen.h"
+#include "modal_overlay.h"
+#include "notice_bar.h"
 #include "theme.h"
 
 DrovikApp::DrovikApp(QWidget *firstScreen) {
     setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    _notice = new NoticeBar(this);
     replaceScreen(firstScreen ? firstScreen : new BootScreen);
 }
 
@@ -38,7 +41,36 @@ void DrovikApp::replaceScreen(QWidget *screen) {
     screen->setGeometry(rect());
     screen->show();
     screen->lower(); // overlays (dialog, notice) stay above every screen
+    screen->setEnabled(!_modal || _modal->isDismissing());
     emit screenReplaced(screen);
+}
+
+void DrovikApp::openModal(QWidget *dialog) {
+    if (_modal)
+        _modal->dismiss();
+    _modal = new ModalOverlay(dialog, this);
+    connect(_modal, &ModalOverlay::dismissed, this, [this] { setScreenInputEnabled(true); });
+    setScreenInputEnabled(false);
+    _notice->raise();
+    dialog->setFocus();
+}
+
+void DrovikApp::closeModal() {
+    if (_modal)
+        _modal->dismiss();
+}
+
+QWidget *DrovikApp::modalDialog() const {
+    return _modal && !_modal->isDismissing() ? _modal->dialog() : nullptr;
+}
+
+void DrovikApp::showNotice(const QString &text, std::chrono::milliseconds duration) {
+    _notice->showFor(text, duration);
+}
+
+void DrovikApp::setScreenInputEnabled(bool enabled) {
+    if (_screen)
+        _screen->setEnabled(enabled);
 }
 
 DrovikApp *DrovikApp::of(const QWidget *widget) {

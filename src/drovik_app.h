@@ -2,6 +2,10 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
+
+class ModalOverlay;
+class NoticeBar;
 
 // The root of the application: the one frameless window, its theme, and the host of exactly one
 // full-window screen at a time.
@@ -16,6 +20,17 @@ public:
     // Shows the screen in place of the current one, which is deleted: there is no way back.
     void replaceScreen(QWidget *screen);
     QWidget *currentScreen() const { return _screen; }
+
+    // Opens a dialog over the whole window on a darkened backdrop; the screen beneath takes no
+    // input until it closes. One dialog at a time: an open one is closed first.
+    void openModal(QWidget *dialog);
+    // Fades the dialog out; it is deleted once gone. Safe to call when none is open.
+    void closeModal();
+    QWidget *modalDialog() const;
+
+    // A notice at the bottom of the window for the given time, above screens and dialogs.
+    void showNotice(const QString &text, std::chrono::milliseconds duration);
+    NoticeBar *notice() const { return _notice; }
 
     // The application window that shows this widget, if any.
     static DrovikApp *of(const QWidget *widget);
@@ -33,5 +48,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void setScreenInputEnabled(bool enabled);
+
     QPointer<QWidget> _screen;
+    QPointer<ModalOverlay> _modal;
+    NoticeBar *_notice = nullptr;
 };

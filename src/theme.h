@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontInfo>
 
 // The terminal palette and type shared by every screen.
 namespace Theme {
@@ -28,6 +29,14 @@ inline QFont font(int pixelSize, bool bold = false) {
     f.setStyleHint(QFont::Monospace);
     f.setPixelSize(pixelSize);
     f.setWeight(bold ? QFont::Bold : QFont::Normal);
+    return f;
+}
+
+// The same type with colour emoji after it, for texts that carry emoji. The "Courier" alias does
+// not resolve inside a family list, so the list names the family it resolves to.
+inline QFont fontWithEmoji(int pixelSize, bool bold = false) {
+    QFont f = font(pixelSize, bold);
+    f.setFamilies({QFontInfo(f).family(), QStringLiteral("Noto Color Emoji")});
     return f;
 }
 

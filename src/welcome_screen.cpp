@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "theme.h"
+#include "title_bar.h"
 
 WelcomeScreen::WelcomeScreen(QWidget *parent)
     : QWidget(parent) {
@@ -12,4 +13,5 @@ WelcomeScreen::WelcomeScreen(QWidget *parent)
     name->setFont(Theme::font(48, true));
     name->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::terminalGreen.name()));
     layout->addWidget(name, 0, Qt::AlignCenter);
+    TitleBar::attachTo(this);
 }

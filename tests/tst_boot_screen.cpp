@@ -2,6 +2,7 @@
 
 #include "boot_screen.h"
 #include "drovik_app.h"
+#include "fake_platform.h"
 #include "fake_service.h"
 #include "json_literal.h"
 #include "memory_store.h"
@@ -63,6 +64,7 @@ private slots:
         service->script("/system/check_update",
                         ScriptedReply::json(200, jsonLiteral("{'latest_version':'1.0.0'}")));
         store = installMemoryStore();
+        installFakePlatform(); // reports 1.0.0, the version the service names: no update
     }
     void cleanup() {
         app.reset();
@@ -121,6 +123,7 @@ private slots:
 
         const QList<BootStep> expected{
             {"[ ИНИЦИАЛИЗАЦИЯ ЯДРА DROVIK OS... ]", 0.1, false},
+            {"[ СИНХРОНИЗАЦИЯ ВЕРСИИ С ЯДРОМ... ]", 0.1, false},
             {"[ ПРОВЕРКА ЛОКАЛЬНОГО СЕЙФА... ]", 0.4, false},
             {"[ ТОКЕН НАЙДЕН. СВЯЗЬ С УЗЛОМ... ]", 0.7, false},
             {"[ ДОСТУП РАЗРЕШЕН. ЗАПУСК... ]", 1.0, false},

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "drovik_app.h"
+#include "fake_platform.h"
 #include "fake_service.h"
 #include "json_literal.h"
 #include "memory_store.h"
@@ -80,16 +81,24 @@ private slots:
     // New roads that touch the token (log-out, the dialog) join this table.
     void tokenIsNeverShown_data() {
         QTest::addColumn<Scenario>("scenario");
-        QTest::newRow("log-in") << Scenario(logIn);
-        QTest::newRow("boot with a stored token") << Scenario(bootWithStoredToken);
-        QTest::newRow("boot with a refused token") << Scenario(bootWithRefusedToken);
-        QTest::newRow("token deleted") << Scenario(deleteToken);
+        QTest::addColumn<QString>("printedLine"); // a line the road prints, proof it was walked
+        const QString versionReply = "[DEBUG] ОТВЕТ СЕРВЕРА: {success: true, data: {";
+        QTest::newRow("log-in") << Scenario(logIn) << "";
+        QTest::newRow("boot with a stored token") << Scenario(bootWithStoredToken) << versionReply;
+        QTest::newRow("boot with a refused token")
+            << Scenario(bootWithRefusedToken) << versionReply;
+        QTest::newRow("token deleted") << Scenario(deleteToken) << "";
     }
     void tokenIsNeverShown() {
         QFETCH(Scenario, scenario);
+        QFETCH(QString, printedLine);
         const auto service = startFakeService();
-        service->script("/system/check_update",
-                        ScriptedReply::json(200, jsonLiteral("{'latest_version':'1.0.0'}")));
+        // The version reply is printed whole; here it carries the token too.
+        service->script(
+            "/system/check_update",
+            ScriptedReply::json(200, jsonLiteral("{'latest_version':'1.0.0','token':'") +
+                                         token.toUtf8() + jsonLiteral("'}")));
+        installFakePlatform(); // the version the service names: no update
         SecretsFixture fixture{service.get(), installMemoryStore(), {}, {}};
 
         OutputCapture capture;
@@ -104,6 +113,7 @@ private slots:
         QVERIFY(walked);
         QVERIFY(printed.contains("[DEBUG] capture works"));
         QVERIFY(printed.contains("capture works on the message channel"));
+        QVERIFY2(printed.contains(printedLine.toUtf8()), printed.constData());
         QVERIFY2(!printed.contains(token.toUtf8()), printed.constData());
         for (const ApiResult &result : std::as_const(fixture.results))
             QVERIFY2(!result.toMapText().contains(token), qPrintable(result.toMapText()));

@@ -1,0 +1,36 @@
+# Embeds the Debian "Material Icons" font into a target's resources (":/fonts/MaterialIcons.ttf")
+# and generates material_icon_codepoints.h with the code points of the named glyphs, read from the
+# code point list that ships with the same font, so the numbers always match the embedded file.
+set(DROVIK_MATERIAL_ICONS_DIR "/usr/share/fonts/truetype/material-design-icons-iconfont")
+set(DROVIK_MATERIAL_ICONS_LIST_DIR "/usr/share/fonts-material-design-icons-iconfont/scss")
+
+find_file(DROVIK_MATERIAL_ICONS_TTF MaterialIcons-Regular.ttf
+    PATHS ${DROVIK_MATERIAL_ICONS_DIR} NO_DEFAULT_PATH REQUIRED)
+find_file(DROVIK_MATERIAL_ICONS_CODEPOINTS _variables.scss
+    PATHS ${DROVIK_MATERIAL_ICONS_LIST_DIR} NO_DEFAULT_PATH REQUIRED)
+
+function(drovik_embed_material_icons target)
+    cmake_parse_arguments(ARG "" "" "GLYPHS" ${ARGN})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+        ${DROVIK_MATERIAL_ICONS_CODEPOINTS})
+
+    set(constants "")
+    foreach(name IN LISTS ARG_GLYPHS)
+        file(STRINGS ${DROVIK_MATERIAL_ICONS_CODEPOINTS} line
+            REGEX "^[ \t]*\"${name}\": [0-9a-fA-F]+,?$")
+        if(NOT line MATCHES ": ([0-9a-fA-F]+)")
+            message(FATAL_ERROR "Material Icons: no glyph named ${name}")
+        endif()
+        string(APPEND constants "inline constexpr char32_t ${name} = 0x${CMAKE_MATCH_1};\n")
+    endforeach()
+
+    set(generated ${CMAKE_CURRENT_BINARY_DIR}/generated)
+    file(CONFIGURE OUTPUT ${generated}/material_icon_codepoints.h CONTENT
+"#pragma once\n\n// Generated from ${DROVIK_MATERIAL_ICONS_CODEPOINTS}.\nnamespace MaterialIconCodepoints {\n${constants}} // namespace MaterialIconCodepoints\n")
+    target_include_directories(${target} PUBLIC ${generated})
+
+    set_source_files_properties(${DROVIK_MATERIAL_ICONS_TTF}
+        PROPERTIES QT_RESOURCE_ALIAS MaterialIcons.ttf)
+    qt_add_resources(${target} drovik_material_icons PREFIX /fonts
+        FILES ${DROVIK_MATERIAL_ICONS_TTF})
+endfunction()

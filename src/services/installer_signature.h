@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <chrono>
+
+// What a downloaded installer's Authenticode signature must chain to.
+struct SignatureTrust {
+    QString caBundle;     // PEM file of the accepted certificate authorities
+    QString signerSha256; // hex SHA-256 of the one accepted signer certificate; empty: any
+
+    // The trust fixed when the program was built.
+    static SignatureTrust builtIn();
+};
+
+inline constexpr std::chrono::seconds signatureCheckLimit{30};
+
+// Whether the file carries a valid Authenticode signature that chains to the trusted authorities.
+// Fails closed: a missing checker, a crash, running past the limit or any verdict other than
+// success all count as "not verified".
+QCoro::Task<bool> verifyAuthenticode(QString file, SignatureTrust trust,
+                                     std::chrono::milliseconds limit = signatureCheckLimit);

@@ -1,0 +1,237 @@
+// The client as an operator meets it: registration with the QR code, log-out, log-in with a
+// one-time code, and a restart that logs in with the stored token. The client and the dev
+// service are real; the driver only types, clicks, looks at the screen and reads the service's
+// database.
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpSocket>
+#include <QTest>
+#include <QUrlQuery>
+#include <functional>
+
+#include "screen_reader.h"
+#include "totp.h"
+#include "x_input.h"
+
+using ScreenReader::Screen;
+
+namespace {
+
+const QString login = QStringLiteral("neo_e2e");
+const QString securityKey = QStringLiteral("follow the white rabbit");
+constexpr quint16 servicePort = 47800; // the client's built-in service address
+
+QString screenName(Screen screen) {
+    switch (screen) {
+    case Screen::welcome:
+        return "welcome";
+    case Screen::dialog:
+        return "dialog";
+    case Screen::console:
+        return "console";
+    default:
+        return "other";
+    }
+}
+
+} // namespace
+
+class EndToEnd : public QObject {
+    Q_OBJECT
+
+    QString work = qEnvironmentVariable("E2E_WORK");
+    QProcess service;
+    QProcess client;
+    QString window;
+    QByteArray totpSecret;
+    bool anEarlierStepFailed = false;
+
+    QImage windowShot() { return XInput::screenshot().copy(XInput::windowGeometry(window)); }
+    QPoint onScreen(QPoint inWindow) { return XInput::windowGeometry(window).topLeft() + inWindow; }
+
+    // Polls the screen until the predicate holds, for up to the timeout.
+    bool waitFor(const std::function<bool(const QImage &)> &holds, int timeoutMs = 20000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            if (holds(windowShot()))
+                return true;
+            QTest::qWait(200);
+        }
+        return false;
+    }
+    bool waitForScreen(Screen expected, int timeoutMs = 20000) {
+        const bool shown =
+            waitFor([&](const QImage &shot) { return ScreenReader::classify(shot) == expected; },
+                    timeoutMs);
+        if (!shown)
+            windowShot().save(work + "/../e2e-failure.png");
+        return shown;
+    }
+
+    void startClient() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        client.setProcessEnvironment(environment);
+        client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        client.start(qEnvironmentVariable("E2E_CLIENT"), {});
+        QVERIFY(client.waitForStarted());
+        window = XInput::windowOfProcess(client.processId());
+        QVERIFY2(!window.isEmpty(), "the client showed no window");
+    }
+
+    QString currentCode() { return totp::codeAt(totpSecret, QDateTime::currentSecsSinceEpoch()); }
+
+    void openDialog() {
+        const auto button = ScreenReader::welcomeButton(windowShot());
+        QVERIFY2(button, "no button on the welcome screen");
+        XInput::click(onScreen(*button));
+        QVERIFY2(waitForScreen(Screen::dialog), "the dialog did not open");
+    }
+
+private slots:
+    // Each step starts where the previous one ended.
+    void init() {
+        if (anEarlierStepFailed)
+            QSKIP("an earlier step failed");
+    }
+    void cleanup() { anEarlierStepFailed = anEarlierStepFailed || QTest::currentTestFailed(); }
+
+    void initTestCase() {
+        QVERIFY2(!work.isEmpty(), "run through run_e2e.sh");
+        QTcpSocket probe;
+        probe.connectToHost("127.0.0.1", servicePort);
+        QVERIFY2(!probe.waitForConnected(500), "port 47800 is taken: stop the service there first");
+
+        service.setProcessChannelMode(QProcess::ForwardedChannels);
+        service.start(qEnvironmentVariable("E2E_DEVSERVICE"), {"--db", work + "/service.sqlite"});
+        QVERIFY(service.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [] {
+                QTcpSocket socket;
+                socket.connectToHost("127.0.0.1", servicePort);
+                return socket.waitForConnected(200);
+            }(),
+            10000);
+        startClient();
+    }
+
+    void cleanupTestCase() {
+        for (QProcess *process : {&client, &service})
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(5000))
+                    process->kill();
+            }
+    }
+
+    void registersThroughTheFormAndTheQrCode() {
+        QVERIFY2(waitForScreen(Screen::welcome), "the welcome screen did not show");
+        openDialog();
+        if (QTest::currentTestFailed())
+            return;
+
+        // The mode toggle is the footer's right-hand link.
+        const QImage loginStep = windowShot();
+        const QRect rightHalf(loginStep.width() / 2, 0, loginStep.width() / 2, loginStep.height());
+        const auto toggle =
+            ScreenReader::centreOfColour(loginStep, rightHalf, QColor(0xFF, 0xB0, 0x00));
+        QVERIFY2(toggle, "no mode toggle in the dialog");
+        XInput::click(onScreen(*toggle));
+        QVERIFY(waitFor([](const QImage &shot) {
+            return ScreenReader::countColour(shot, shot.rect(), QColor(0, 0xFF, 0xFF)) > 400;
+        }));
+
+        // The first field has the focus; Tab walks the form top to bottom, left to right.
+        for (const QString &value : {login, QString("Thomas"), QString("Anderson"),
+                                     QString("12031990"), QString("neo_tg")}) {
+            XInput::type(value);
+            XInput::key("Tab");
+        }
+        XInput::type(securityKey);
+        XInput::key("Return");
+
+        std::optional<QString> link;
+        QVERIFY2(waitFor([&](const QImage &shot) {
+                     return bool(link = ScreenReader::readQrCode(shot));
+                 }),
+                 "no readable QR code");
+        const QUrl enrolment(*link);
+        QCOMPARE(enrolment.scheme(), QString("otpauth"));
+        const auto secret = totp::base32Decode(QUrlQuery(enrolment).queryItemValue("secret"));
+        QVERIFY(secret);
+        totpSecret = *secret;
+
+        XInput::type(currentCode());
+        XInput::key("Return");
+        QVERIFY2(waitForScreen(Screen::console), "the console did not open after enrolment");
+
+        QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE");
+        database.setDatabaseName(work + "/service.sqlite");
+        QVERIFY(database.open());
+        QSqlQuery query(database);
+        query.prepare("SELECT totp_enabled FROM users WHERE login = ?");
+        query.addBindValue(login);
+        QVERIFY(query.exec() && query.next());
+        QCOMPARE(query.value(0).toInt(), 1);
+    }
+
+    void logsOut() {
+        const QImage console = windowShot();
+        const QRect sidebarFoot(0, console.height() / 2, 280, console.height() / 2);
+        const auto logOut =
+            ScreenReader::centreOfColour(console, sidebarFoot, QColor(0xFF, 0x00, 0x3C));
+        QVERIFY2(logOut, "no log-out button in the sidebar");
+        XInput::click(onScreen(*logOut));
+        QVERIFY2(waitForScreen(Screen::welcome), "log-out did not lead to the welcome screen");
+    }
+
+    void logsInWithAOneTimeCode() {
+        openDialog();
+        if (QTest::currentTestFailed())
+            return;
+        XInput::type(login);
+        XInput::key("Tab");
+        XInput::type(securityKey);
+        XInput::key("Return");
+        // The code step's frame and heading are amber.
+        QVERIFY2(waitFor([](const QImage &shot) {
+                     return ScreenReader::countColour(shot, shot.rect(), QColor(0xFF, 0xB0, 0x00)) >
+                            300;
+                 }),
+                 "the one-time code step did not show");
+        XInput::type(currentCode());
+        XInput::key("Return");
+        QVERIFY2(waitForScreen(Screen::console), "the console did not open after log-in");
+    }
+
+    void restartLogsInWithTheStoredToken() {
+        const QRect frame = XInput::windowGeometry(window);
+        XInput::click(frame.topLeft() + QPoint(frame.width() - 10 - 24, 17)); // close button
+        QVERIFY2(client.waitForFinished(10000), "the close button did not end the client");
+        QCOMPARE(client.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(client.exitCode(), 0);
+
+        startClient();
+        if (QTest::currentTestFailed())
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        Screen seen = Screen::other;
+        while (clock.elapsed() < 20000 && seen != Screen::console) {
+            seen = ScreenReader::classify(windowShot());
+            QVERIFY2(
+                seen == Screen::other || seen == Screen::console,
+                qPrintable("showed the " + screenName(seen) + " screen instead of the console"));
+            QTest::qWait(100);
+        }
+        QCOMPARE(screenName(seen), QString("console"));
+    }
+};
+
+QTEST_GUILESS_MAIN(EndToEnd)
+#include "e2e_driver.moc"

@@ -1,0 +1,85 @@
+#include "screen_reader.h"
+
+#include <QProcess>
+#include <QTemporaryFile>
+#include <cstdlib>
+
+namespace {
+
+const QColor terminalGreen(0x00, 0xFF, 0x41);
+const QColor sidebarBlack(0x05, 0x05, 0x05);
+const QColor amber(0xFF, 0xB0, 0x00);
+const QColor white(0xFF, 0xFF, 0xFF);
+
+bool near(QRgb pixel, const QColor &colour, int tolerance) {
+    return std::abs(qRed(pixel) - colour.red()) <= tolerance &&
+           std::abs(qGreen(pixel) - colour.green()) <= tolerance &&
+           std::abs(qBlue(pixel) - colour.blue()) <= tolerance;
+}
+
+} // namespace
+
+namespace ScreenReader {
+
+int countColour(const QImage &image, const QRect &area, QColor colour, int tolerance) {
+    const QRect bounded = area & image.rect();
+    int count = 0;
+    for (int y = bounded.top(); y <= bounded.bottom(); ++y)
+        for (int x = bounded.left(); x <= bounded.right(); ++x)
+            count += near(image.pixel(x, y), colour, tolerance);
+    return count;
+}
+
+std::optional<QPoint> centreOfColour(const QImage &image, const QRect &area, QColor colour) {
+    const QRect bounded = area & image.rect();
+    qint64 sumX = 0, sumY = 0, count = 0;
+    for (int y = bounded.top(); y <= bounded.bottom(); ++y)
+        for (int x = bounded.left(); x <= bounded.right(); ++x)
+            if (near(image.pixel(x, y), colour, 6)) {
+                sumX += x;
+                sumY += y;
+                ++count;
+            }
+    if (count == 0)
+        return std::nullopt;
+    return QPoint(int(sumX / count), int(sumY / count));
+}
+
+Screen classify(const QImage &window) {
+    const int h = window.height(), w = window.width();
+    const QRect sidebar(0, 60, 280, h - 120);
+    if (countColour(window, sidebar, sidebarBlack, 1) > sidebar.width() * sidebar.height() / 3)
+        return Screen::console;
+    const QRect centre(w / 2 - 320, h / 2 - 220, 640, 440);
+    // Every step of the dialog shows amber (footer links, or the code step's frame) or the QR
+    // code's white panel; the boot screen's cyan status shows neither.
+    if (countColour(window, centre, amber) > 40 || countColour(window, centre, white) > 5000)
+        return Screen::dialog;
+    if (countColour(window, centre, terminalGreen) > 800)
+        return Screen::welcome;
+    return Screen::other;
+}
+
+std::optional<QPoint> welcomeButton(const QImage &window) {
+    // Left of every centred caption, only the button's outline is full-strength green.
+    const int x = window.width() / 2 - 168;
+    for (int y = 60; y < window.height(); ++y)
+        if (near(window.pixel(x, y), terminalGreen, 6))
+            return QPoint(window.width() / 2, y + 20);
+    return std::nullopt;
+}
+
+std::optional<QString> readQrCode(const QImage &window) {
+    QTemporaryFile file(QStringLiteral("qr-XXXXXX.png"));
+    if (!file.open() || !window.save(&file, "PNG"))
+        return std::nullopt;
+    file.close();
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {"-q", "--raw", "--nodbus", file.fileName()});
+    if (!zbar.waitForFinished(20000) || zbar.exitCode() != 0)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+} // namespace ScreenReader

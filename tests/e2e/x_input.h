@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+// The X session as a user meets it: pointer, keyboard and screen, through xdotool and
+// ImageMagick. Everything here acts on the display in $DISPLAY.
+namespace XInput {
+
+// The first visible window of the process, waiting up to 20 s for it; empty if none came.
+QString windowOfProcess(qint64 pid);
+QRect windowGeometry(const QString &window);
+
+void click(QPoint screenPoint);
+void type(const QString &text);
+// A key by its X name, e.g. "Tab", "Return".
+void key(const QString &name);
+
+QImage screenshot();
+
+} // namespace XInput

@@ -1,0 +1,25 @@
+# Sourced by scripts that drive the real client: a private X session on a free display.
+# start_x_session WORK: starts Xvfb (1920x1080) and openbox, exports DISPLAY, HOME and
+# XDG_RUNTIME_DIR under WORK, and appends the server pids to the array `pids` for clean-up.
+start_x_session() {
+    local work="$1"
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    exec 3>&-
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+    [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start" >&2; return 1; }
+    export DISPLAY=":$(head -n1 "$work/display")"
+    unset WAYLAND_DISPLAY
+    export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/home/data"
+    mkdir -p -m 0700 "$HOME" "$XDG_RUNTIME_DIR"
+
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.05
+    done
+    echo "FAIL: openbox did not start" >&2
+    return 1
+}

@@ -1,0 +1,83 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include "drovik_app.h"
+#include "notice_bar.h"
+#include "theme.h"
+
+using namespace std::chrono_literals;
+
+class TestAppHost : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DrovikApp> app;
+    QPointer<QWidget> firstScreen;
+
+private slots:
+    void init() {
+        firstScreen = new QWidget;
+        app = std::make_unique<DrovikApp>(firstScreen);
+        app->resize(1280, 720);
+        app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+    }
+    void cleanup() { app.reset(); }
+
+    void replacingAScreenLeavesNoWayBack() {
+        auto *second = new QWidget;
+        app->replaceScreen(second);
+        QCOMPARE(app->currentScreen(), second);
+        QVERIFY(DrovikApp::isShown(second));
+        QTRY_VERIFY(!firstScreen);
+        QCOMPARE(second->geometry(), app->rect());
+    }
+
+    void modalCoversTheWholeWindowUntilClosed() {
+        auto *dialog = new QLineEdit;
+        dialog->setFixedSize(550, 300);
+        app->openModal(dialog);
+        QCOMPARE(app->modalDialog(), dialog);
+        QVERIFY(!firstScreen->isEnabled());
+
+        // The backdrop reaches the top-left corner, where the title bar lies, and darkens it.
+        QTest::qWait(400);
+        QWidget *atCorner = app->childAt(5, 5);
+        QVERIFY(atCorner && atCorner != firstScreen);
+        const QColor corner = app->grab().toImage().pixelColor(5, 5);
+        QVERIFY2(corner.red() <= 2 && corner.green() <= 2, qPrintable(corner.name()));
+
+        QTest::mouseClick(atCorner, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(app->modalDialog(), dialog);
+        QCOMPARE(dialog->geometry().center(), app->rect().center());
+
+        QPointer<QWidget> closing(dialog);
+        app->closeModal();
+        QVERIFY(!app->modalDialog());
+        QVERIFY(firstScreen->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!closing, 1000);
+    }
+
+    void screenReplacedUnderAClosingDialogTakesInput() {
+        app->openModal(new QLabel("dialog"));
+        app->closeModal();
+        auto *console = new QWidget;
+        app->replaceScreen(console);
+        QVERIFY(console->isEnabled());
+    }
+
+    void noticeOutlivesTheDialogAndThenHides() {
+        app->openModal(new QLabel("dialog"));
+        app->showNotice("СИНХРОНИЗАЦИЯ УСПЕШНА. ДОСТУП РАЗРЕШЕН.", 400ms);
+        app->closeModal();
+        QTest::qWait(350);
+        QVERIFY(app->notice()->isVisible());
+        QCOMPARE(app->notice()->text(), QString("СИНХРОНИЗАЦИЯ УСПЕШНА. ДОСТУП РАЗРЕШЕН."));
+        QVERIFY(app->notice()->geometry().bottom() > app->height() - 100);
+        QTRY_VERIFY_WITH_TIMEOUT(!app->notice()->isVisible(), 1000);
+    }
+};
+
+QTEST_MAIN(TestAppHost)
+#include "tst_app_host.moc"

@@ -1,0 +1,601 @@
+// The dev service's behaviour without HTTP: one-time codes, password digests, registration,
+// log-in with and without the second factor, tokens, and refusals of malformed requests.
+
+#include <QJsonArray>
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include "devservice_fixture.h"
+#include "password_hash.h"
+#include "service_texts.h"
+#include "session_token.h"
+
+namespace {
+
+QJsonObject loginBody(const QString &login, const QString &password, const QJsonValue &code) {
+    return {{QStringLiteral("login"), login},
+            {QStringLiteral("password"), password},
+            {QStringLiteral("totp_code"), code}};
+}
+
+QJsonObject verifyBody(const QString &login, const QString &code) {
+    return {{QStringLiteral("login"), login}, {QStringLiteral("code"), code}};
+}
+
+QString errorOf(const ServiceReply &reply) {
+    return reply.body.value(QStringLiteral("error")).toString();
+}
+
+// Every value of one column, read straight from the database file.
+QStringList column(const QString &databasePath, const QString &sql) {
+    QStringList values;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        db.setDatabaseName(databasePath);
+        if (db.open()) {
+            QSqlQuery query(sql, db);
+            while (query.next())
+                values << query.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    return values;
+}
+
+} // namespace
+
+class TestDevService : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QLoggingCategory::setFilterRules(QStringLiteral("drovik.devservice.info=false"));
+    }
+    void init();
+
+    void totpMatchesRfc6238Vectors_data();
+    void totpMatchesRfc6238Vectors();
+    void base32FollowsRfc4648_data();
+    void base32FollowsRfc4648();
+    void codeIsAcceptedOneStepEitherSideOnly();
+
+    void passwordDigestIsSaltedAndVerifiable();
+
+    void registrationReturnsEnrolmentLink();
+    void duplicateIdentifierIsRefused_data();
+    void duplicateIdentifierIsRefused();
+    void registrationFormIsValidated_data();
+    void registrationFormIsValidated();
+
+    void verificationEnablesSecondFactorOnce();
+    void loginDemandsCodeOnceSecondFactorIsOn();
+    void wrongPasswordWrongCodeAndUnknownUserAreRefused_data();
+    void wrongPasswordWrongCodeAndUnknownUserAreRefused();
+    void tokenLogsInAgainAndUnknownTokenIsRefused();
+    void registrationsAndTokensSurviveRestart();
+
+    void legalAcceptanceIsRecorded();
+    void levelReachesProfile();
+    void updateCheckNamesConfiguredVersion();
+
+    void malformedBodyIsRefusedWithError_data();
+    void malformedBodyIsRefusedWithError();
+
+private:
+    // Registers alice and confirms her code; returns her one-time-password secret.
+    QByteArray enrolAlice();
+
+    std::unique_ptr<DevServiceFixture> f;
+};
+
+void TestDevService::init() {
+    f = std::make_unique<DevServiceFixture>();
+    QVERIFY(f->start());
+}
+
+QByteArray TestDevService::enrolAlice() {
+    const ServiceReply registered = f->post(QStringLiteral("register"), registrationBody());
+    const QByteArray secret =
+        secretOfEnrolmentUri(registered.body.value(QStringLiteral("totp_uri")).toString());
+    const ServiceReply verified = f->post(QStringLiteral("register/verify"),
+                                          verifyBody(QStringLiteral("alice"), f->codeNow(secret)));
+    return verified.status == 200 ? secret : QByteArray();
+}
+
+void TestDevService::totpMatchesRfc6238Vectors_data() {
+    QTest::addColumn<qint64>("time");
+    QTest::addColumn<int>("algorithm");
+    QTest::addColumn<QString>("code");
+    // RFC 6238, appendix B: each algorithm has its own seed, 8-digit codes, 30-second steps.
+    const struct {
+        qint64 time;
+        const char *sha1;
+        const char *sha256;
+        const char *sha512;
+    } vectors[] = {
+        {59, "94287082", "46119246", "90693936"},
+        {1111111109, "07081804", "68084774", "25091201"},
+        {1111111111, "14050471", "67062674", "99943326"},
+        {1234567890, "89005924", "91819424", "93441116"},
+        {2000000000, "69279037", "90698825", "38618901"},
+        {20000000000, "65353130", "77737706", "47863826"},
+    };
+    for (const auto &v : vectors) {
+        QTest::addRow("SHA1 T=%lld", v.time) << v.time << int(QCryptographicHash::Sha1) << v.sha1;
+        QTest::addRow("SHA256 T=%lld", v.time)
+            << v.time << int(QCryptographicHash::Sha256) << v.sha256;
+        QTest::addRow("SHA512 T=%lld", v.time)
+            << v.time << int(QCryptographicHash::Sha512) << v.sha512;
+    }
+}
+
+void TestDevService::totpMatchesRfc6238Vectors() {
+    QFETCH(qint64, time);
+    QFETCH(int, algorithm);
+    QFETCH(QString, code);
+    const auto hash = QCryptographicHash::Algorithm(algorithm);
+    const QByteArray seed20 = "12345678901234567890";
+    const QByteArray key = hash == QCryptographicHash::Sha1 ? seed20
+                           : hash == QCryptographicHash::Sha256
+                               ? seed20 + seed20.left(12)
+                               : (seed20 + seed20 + seed20 + seed20.left(4));
+    QCOMPARE(totp::codeAt(key, time, 8, hash), code);
+    if (hash == QCryptographicHash::Sha1)
+        QCOMPARE(totp::codeAt(key, time), code.right(6)); // six digits: the same code, cut
+}
+
+void TestDevService::base32FollowsRfc4648_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    // RFC 4648 section 10, padding left off as authenticator links write it.
+    QTest::newRow("empty") << QByteArray() << "";
+    QTest::newRow("f") << QByteArray("f") << "MY";
+    QTest::newRow("fo") << QByteArray("fo") << "MZXQ";
+    QTest::newRow("foo") << QByteArray("foo") << "MZXW6";
+    QTest::newRow("foob") << QByteArray("foob") << "MZXW6YQ";
+    QTest::newRow("fooba") << QByteArray("fooba") << "MZXW6YTB";
+    QTest::newRow("foobar") << QByteArray("foobar") << "MZXW6YTBOI";
+}
+
+void TestDevService::base32FollowsRfc4648() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(totp::base32Encode(bytes), text);
+    QCOMPARE(totp::base32Decode(text), bytes);
+    QCOMPARE(totp::base32Decode(text.toLower() + QStringLiteral("======")), bytes);
+    QVERIFY(!totp::base32Decode(text + QStringLiteral("1")));
+}
+
+void TestDevService::codeIsAcceptedOneStepEitherSideOnly() {
+    const QByteArray key = totp::newSecret();
+    QCOMPARE(key.size(), 20);
+    const qint64 now = 1'800'000'015;
+    for (int offset : {-1, 0, 1})
+        QVERIFY2(totp::matches(key, totp::codeAt(key, now + offset * 30), now),
+                 qPrintable(QString::number(offset)));
+    for (int offset : {-2, 2}) {
+        const QString far = totp::codeAt(key, now + offset * 30);
+        // Two steps can share a code by chance (one in a million); only then is it accepted.
+        const bool collides = far == totp::codeAt(key, now - 30) || far == totp::codeAt(key, now) ||
+                              far == totp::codeAt(key, now + 30);
+        QCOMPARE(totp::matches(key, far, now), collides);
+    }
+    const QString code = totp::codeAt(key, now);
+    QVERIFY(!totp::matches(key, code + QStringLiteral("0"), now));
+    QVERIFY(!totp::matches(key, code.left(5), now));
+    QVERIFY(!totp::matches(key, QString(), now));
+    QVERIFY(!totp::matches(key, code, -1));
+}
+
+void TestDevService::passwordDigestIsSaltedAndVerifiable() {
+    const QString password = QStringLiteral("ключ доступа");
+    const QString first = password_hash::make(password);
+    QVERIFY(first.startsWith(QStringLiteral("pbkdf2-sha256$600000$")));
+    QVERIFY(password_hash::verify(password, first));
+
+    const QString second = password_hash::make(password, 1000);
+    QVERIFY(password_hash::verify(password, second));
+    QVERIFY(!password_hash::verify(password + QLatin1Char(' '), second));
+    QVERIFY(!password_hash::verify(QString(), second));
+    QCOMPARE_NE(first.section(QLatin1Char('$'), 2), second.section(QLatin1Char('$'), 2));
+    QCOMPARE_NE(password_hash::make(password, 1000), second); // a new salt each time
+
+    for (const QString &damaged :
+         {QString(), QStringLiteral("plain"), QStringLiteral("pbkdf2-sha256$0$AA==$AA=="),
+          QStringLiteral("pbkdf2-sha256$999999999$AA==$AA=="),
+          QStringLiteral("pbkdf2-sha256$1000$!!$AA=="), second.chopped(4),
+          QStringLiteral("md5$1000$") + second.section(QLatin1Char('$'), 2)})
+        QVERIFY2(!password_hash::verify(password, damaged), qPrintable(damaged));
+}
+
+void TestDevService::registrationReturnsEnrolmentLink() {
+    const ServiceReply reply =
+        f->post(QStringLiteral("register"), registrationBody(QStringLiteral("  Alice ")));
+    QCOMPARE(reply.status, 200);
+    const QString uri = reply.body.value(QStringLiteral("totp_uri")).toString();
+    QVERIFY2(uri.startsWith(QStringLiteral("otpauth://totp/Drovik%20OS:alice?secret=")),
+             qPrintable(uri));
+    QCOMPARE(secretOfEnrolmentUri(uri).size(), 20);
+    // A second registration gets a secret of its own.
+    const ServiceReply other =
+        f->post(QStringLiteral("register"), registrationBody(QStringLiteral("bob")));
+    QCOMPARE_NE(secretOfEnrolmentUri(other.body.value(QStringLiteral("totp_uri")).toString()),
+                secretOfEnrolmentUri(uri));
+}
+
+void TestDevService::duplicateIdentifierIsRefused_data() {
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("verifiedFirst");
+    QTest::newRow("same, unverified") << "alice" << false;
+    QTest::newRow("same, verified") << "alice" << true;
+    QTest::newRow("other case and blanks") << " ALICE " << true;
+}
+
+void TestDevService::duplicateIdentifierIsRefused() {
+    QFETCH(QString, second);
+    QFETCH(bool, verifiedFirst);
+    QByteArray secret;
+    if (verifiedFirst) {
+        secret = enrolAlice();
+        QVERIFY(!secret.isEmpty());
+    } else {
+        QCOMPARE(f->post(QStringLiteral("register"), registrationBody()).status, 200);
+    }
+    QJsonObject again = registrationBody(second);
+    again[QStringLiteral("password")] = QStringLiteral("another password");
+    const ServiceReply reply = f->post(QStringLiteral("register"), again);
+    QCOMPARE(reply.status, 409);
+    QCOMPARE(errorOf(reply), texts::loginTaken);
+    // The first registration is untouched: its key still logs in, the new one does not.
+    const QJsonValue code = verifiedFirst ? QJsonValue(f->codeNow(secret)) : QJsonValue();
+    QCOMPARE(f->post(QStringLiteral("login"),
+                     loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"), code))
+                 .status,
+             200);
+    QCOMPARE(f->post(QStringLiteral("login"),
+                     loginBody(QStringLiteral("alice"), QStringLiteral("another password"), code))
+                 .status,
+             401);
+}
+
+void TestDevService::registrationFormIsValidated_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    const QDate today = DevServiceFixture::startTime().toLocalTime().date();
+    const auto date = [](const QDate &d) { return d.toString(QStringLiteral("dd.MM.yyyy")); };
+
+    QTest::newRow("16 today") << "birth_date" << QJsonValue(date(today.addYears(-16))) << 200 << "";
+    QTest::newRow("16 tomorrow") << "birth_date" << QJsonValue(date(today.addYears(-16).addDays(1)))
+                                 << 400 << texts::tooYoung;
+    QTest::newRow("born in the future")
+        << "birth_date" << QJsonValue(date(today.addDays(1))) << 400 << texts::tooYoung;
+    QTest::newRow("31 February") << "birth_date" << QJsonValue("31.02.1990") << 400
+                                 << texts::badBirthDate;
+    QTest::newRow("hyphens") << "birth_date" << QJsonValue("01-02-1990") << 400
+                             << texts::badBirthDate;
+    QTest::newRow("short year") << "birth_date" << QJsonValue("01.02.90") << 400
+                                << texts::badBirthDate;
+    QTest::newRow("year 1800") << "birth_date" << QJsonValue("01.02.1800") << 400
+                               << texts::badBirthDate;
+    QTest::newRow("login too short") << "login" << QJsonValue("ab") << 400 << texts::badLogin;
+    QTest::newRow("login Cyrillic") << "login" << QJsonValue("алиса") << 400 << texts::badLogin;
+    QTest::newRow("login with line break")
+        << "login" << QJsonValue("alice\nx") << 400 << texts::badLogin;
+    QTest::newRow("login 33 long")
+        << "login" << QJsonValue(QString(33, u'a')) << 400 << texts::badLogin;
+    QTest::newRow("login dotted") << "login" << QJsonValue("a.l-i_ce9") << 200 << "";
+    QTest::newRow("password 7 long")
+        << "password" << QJsonValue("1234567") << 400 << texts::badPassword;
+    QTest::newRow("password 8 long") << "password" << QJsonValue("12345678") << 200 << "";
+    QTest::newRow("password huge")
+        << "password" << QJsonValue(QString(257, u'x')) << 400 << texts::badPassword;
+    QTest::newRow("first name blank")
+        << "first_name" << QJsonValue("   ") << 400 << texts::badFirstName;
+    QTest::newRow("first name control")
+        << "first_name" << QJsonValue("A\u0007") << 400 << texts::badFirstName;
+    QTest::newRow("first name emoji") << "first_name" << QJsonValue("Нео 😎") << 200 << "";
+    QTest::newRow("last name empty") << "last_name" << QJsonValue("") << 200 << "";
+    QTest::newRow("last name absent") << "last_name" << QJsonValue(QJsonValue::Null) << 200 << "";
+    QTest::newRow("last name 65 long")
+        << "last_name" << QJsonValue(QString(65, u'я')) << 400 << texts::badLastName;
+    QTest::newRow("telegram empty") << "telegram" << QJsonValue("") << 200 << "";
+    QTest::newRow("telegram @ only") << "telegram" << QJsonValue("@") << 200 << "";
+    QTest::newRow("telegram without @")
+        << "telegram" << QJsonValue("alice") << 400 << texts::badTelegram;
+    QTest::newRow("telegram Cyrillic")
+        << "telegram" << QJsonValue("@алиса") << 400 << texts::badTelegram;
+    QTest::newRow("login missing")
+        << "login" << QJsonValue(QJsonValue::Null) << 400 << texts::missingField.arg("login");
+    QTest::newRow("password a number")
+        << "password" << QJsonValue(12345678) << 400 << texts::notText.arg("password");
+    QTest::newRow("birth date an object") << "birth_date" << QJsonValue(QJsonObject{{"d", 1}})
+                                          << 400 << texts::notText.arg("birth_date");
+    QTest::newRow("telegram an array")
+        << "telegram" << QJsonValue(QJsonArray{"@a"}) << 400 << texts::notText.arg("telegram");
+}
+
+void TestDevService::registrationFormIsValidated() {
+    QFETCH(QString, field);
+    QFETCH(QJsonValue, value);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    QJsonObject body = registrationBody();
+    if (value.isNull())
+        body.remove(field);
+    else
+        body[field] = value;
+    const ServiceReply reply = f->post(QStringLiteral("register"), body);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(errorOf(reply), error);
+    QCOMPARE(f->store->findUser(QStringLiteral("alice")).has_value() ||
+                 f->store->findUser(QStringLiteral("a.l-i_ce9")).has_value(),
+             status == 200);
+}
+
+void TestDevService::verificationEnablesSecondFactorOnce() {
+    const ServiceReply registered = f->post(QStringLiteral("register"), registrationBody());
+    const QByteArray secret =
+        secretOfEnrolmentUri(registered.body.value(QStringLiteral("totp_uri")).toString());
+    QVERIFY(!secret.isEmpty());
+    // Until the code is confirmed the key alone logs in: enrolment is not finished.
+    QCOMPARE(f->post(QStringLiteral("login"),
+                     loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"), {}))
+                 .status,
+             200);
+
+    const ServiceReply wrong = f->post(QStringLiteral("register/verify"),
+                                       verifyBody(QStringLiteral("alice"), f->codeNow(secret, 3)));
+    QCOMPARE(wrong.status, 401);
+    QCOMPARE(errorOf(wrong), texts::wrongCode);
+    QVERIFY(!f->store->findUser(QStringLiteral("alice"))->totpEnabled);
+
+    const ServiceReply unknown = f->post(QStringLiteral("register/verify"),
+                                         verifyBody(QStringLiteral("bob"), f->codeNow(secret)));
+    QCOMPARE(unknown.status, 404);
+    QCOMPARE(errorOf(unknown), texts::unknownUser);
+
+    const ServiceReply verified =
+        f->post(QStringLiteral("register/verify"),
+                verifyBody(QStringLiteral(" ALICE "), f->codeNow(secret)));
+    QCOMPARE(verified.status, 200);
+    QCOMPARE(verified.body.value(QStringLiteral("username")).toString(), QStringLiteral("alice"));
+    QCOMPARE(verified.body.value(QStringLiteral("first_name")).toString(), QStringLiteral("Алиса"));
+    QCOMPARE(verified.body.value(QStringLiteral("last_name")).toString(),
+             QStringLiteral("Иванова"));
+    QCOMPARE(verified.body.value(QStringLiteral("level")), QJsonValue(0));
+    QCOMPARE(verified.body.value(QStringLiteral("legal_accepted")), QJsonValue(false));
+    QCOMPARE(verified.body.value(QStringLiteral("token")).toString().size(), 43); // 32 bytes
+
+    // Once confirmed, a code alone must not give a token: that needs the key too.
+    const ServiceReply again = f->post(QStringLiteral("register/verify"),
+                                       verifyBody(QStringLiteral("alice"), f->codeNow(secret)));
+    QCOMPARE(again.status, 409);
+    QCOMPARE(errorOf(again), texts::alreadyVerified);
+    QVERIFY(!again.body.contains(QStringLiteral("token")));
+}
+
+void TestDevService::loginDemandsCodeOnceSecondFactorIsOn() {
+    const QByteArray secret = enrolAlice();
+    QVERIFY(!secret.isEmpty());
+    for (const QJsonValue &noCode :
+         {QJsonValue(), QJsonValue(QString()), QJsonValue(QStringLiteral("  "))}) {
+        const ServiceReply reply =
+            f->post(QStringLiteral("login"),
+                    loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"), noCode));
+        QCOMPARE(reply.status, 401);
+        QCOMPARE(errorOf(reply), QStringLiteral("ТРЕБУЕТСЯ КОД 2FA"));
+    }
+    QJsonObject withoutField =
+        loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"), {});
+    withoutField.remove(QStringLiteral("totp_code"));
+    QCOMPARE(errorOf(f->post(QStringLiteral("login"), withoutField)),
+             QStringLiteral("ТРЕБУЕТСЯ КОД 2FA"));
+
+    for (int step : {-1, 0, 1}) {
+        const ServiceReply reply =
+            f->post(QStringLiteral("login"),
+                    loginBody(QStringLiteral("  Alice"), QStringLiteral("correct horse"),
+                              QLatin1Char(' ') + f->codeNow(secret, step)));
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.body.value(QStringLiteral("username")).toString(), QStringLiteral("alice"));
+        QVERIFY(!reply.body.value(QStringLiteral("token")).toString().isEmpty());
+    }
+}
+
+void TestDevService::wrongPasswordWrongCodeAndUnknownUserAreRefused_data() {
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("codeStep"); // the step of the code sent, relative to now
+    QTest::addColumn<QString>("error");
+    QTest::newRow("wrong password, right code") << "alice"
+                                                << "correct horse " << 0 << texts::wrongCredentials;
+    QTest::newRow("password in other case") << "alice"
+                                            << "Correct horse" << 0 << texts::wrongCredentials;
+    QTest::newRow("unknown identifier") << "mallory"
+                                        << "correct horse" << 0 << texts::wrongCredentials;
+    QTest::newRow("code two steps old") << "alice"
+                                        << "correct horse" << -2 << texts::wrongCode;
+    QTest::newRow("code two steps ahead") << "alice"
+                                          << "correct horse" << 2 << texts::wrongCode;
+}
+
+void TestDevService::wrongPasswordWrongCodeAndUnknownUserAreRefused() {
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    QFETCH(int, codeStep);
+    QFETCH(QString, error);
+    const QByteArray secret = enrolAlice();
+    QVERIFY(!secret.isEmpty());
+    const QString code = f->codeNow(secret, codeStep);
+    if (codeStep != 0)
+        for (int near : {-1, 0, 1})
+            if (code == f->codeNow(secret, near))
+                QSKIP("the far code equals a near one by chance");
+    const ServiceReply reply = f->post(QStringLiteral("login"), loginBody(login, password, code));
+    QCOMPARE(reply.status, 401);
+    QCOMPARE(errorOf(reply), error);
+    QVERIFY(!reply.body.contains(QStringLiteral("token")));
+
+    const ServiceReply letters = f->post(
+        QStringLiteral("login"), loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"),
+                                           QStringLiteral("12a456")));
+    QCOMPARE(errorOf(letters), texts::wrongCode);
+}
+
+void TestDevService::tokenLogsInAgainAndUnknownTokenIsRefused() {
+    const QByteArray secret = enrolAlice();
+    const ServiceReply loggedIn = f->post(
+        QStringLiteral("login"),
+        loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"), f->codeNow(secret)));
+    const QString token = loggedIn.body.value(QStringLiteral("token")).toString();
+    QVERIFY(!token.isEmpty());
+
+    const ServiceReply again =
+        f->post(QStringLiteral("auto_login"), {{QStringLiteral("token"), token}});
+    QCOMPARE(again.status, 200);
+    QCOMPARE(again.body.value(QStringLiteral("username")).toString(), QStringLiteral("alice"));
+    QVERIFY(!again.body.contains(QStringLiteral("token")));
+
+    for (const QString &unknown : {QString(), token.chopped(1), token + QLatin1Char('x'),
+                                   session_token::digest(token), session_token::issue()}) {
+        const ServiceReply reply =
+            f->post(QStringLiteral("auto_login"), {{QStringLiteral("token"), unknown}});
+        QCOMPARE(reply.status, 401);
+        QCOMPARE(errorOf(reply), texts::unknownToken);
+    }
+
+    // Neither the key nor the token is in the database; only their digests are.
+    const QStringList hashes =
+        column(f->databasePath(), QStringLiteral("SELECT password_hash FROM users"));
+    QCOMPARE(hashes.size(), 1);
+    QVERIFY(!hashes.first().contains(QStringLiteral("correct horse")));
+    QVERIFY(password_hash::verify(QStringLiteral("correct horse"), hashes.first()));
+    const QStringList tokens =
+        column(f->databasePath(), QStringLiteral("SELECT token_sha256 FROM tokens"));
+    QVERIFY(tokens.contains(session_token::digest(token)));
+    QVERIFY(!tokens.contains(token));
+}
+
+void TestDevService::registrationsAndTokensSurviveRestart() {
+    const QByteArray secret = enrolAlice();
+    const QString token = f->post(QStringLiteral("login"),
+                                  loginBody(QStringLiteral("alice"),
+                                            QStringLiteral("correct horse"), f->codeNow(secret)))
+                              .body.value(QStringLiteral("token"))
+                              .toString();
+    QVERIFY(f->start());
+    QCOMPARE(f->post(QStringLiteral("auto_login"), {{QStringLiteral("token"), token}}).status, 200);
+    QCOMPARE(
+        errorOf(f->post(QStringLiteral("login"),
+                        loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"), {}))),
+        QStringLiteral("ТРЕБУЕТСЯ КОД 2FA"));
+    QCOMPARE(f->post(QStringLiteral("register"), registrationBody()).status, 409);
+}
+
+void TestDevService::legalAcceptanceIsRecorded() {
+    const QByteArray secret = enrolAlice();
+    const ServiceReply unknown = f->post(QStringLiteral("legal/accept"),
+                                         {{QStringLiteral("username"), QStringLiteral("bob")}});
+    QCOMPARE(unknown.status, 404);
+    QCOMPARE(errorOf(unknown), texts::unknownUser);
+    for (int i = 0; i < 2; ++i) // accepting twice is no error
+        QCOMPARE(f->post(QStringLiteral("legal/accept"),
+                         {{QStringLiteral("username"), QStringLiteral("alice")}})
+                     .status,
+                 200);
+    const ServiceReply profile = f->post(
+        QStringLiteral("login"),
+        loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"), f->codeNow(secret)));
+    QCOMPARE(profile.body.value(QStringLiteral("legal_accepted")), QJsonValue(true));
+}
+
+void TestDevService::levelReachesProfile() {
+    const QByteArray secret = enrolAlice();
+    QVERIFY(f->store->setLevel(QStringLiteral("alice"), 5));
+    QVERIFY(!f->store->setLevel(QStringLiteral("bob"), 5));
+    const ServiceReply profile = f->post(
+        QStringLiteral("login"),
+        loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"), f->codeNow(secret)));
+    QCOMPARE(profile.body.value(QStringLiteral("level")), QJsonValue(5));
+}
+
+void TestDevService::updateCheckNamesConfiguredVersion() {
+    const ServiceReply reply = f->service->checkUpdate(QStringLiteral("http://127.0.0.1:1/x.exe"));
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.body.value(QStringLiteral("latest_version")).toString(),
+             QStringLiteral("1.0.0"));
+    QCOMPARE(reply.body.value(QStringLiteral("download_url")).toString(),
+             QStringLiteral("http://127.0.0.1:1/x.exe"));
+}
+
+void TestDevService::malformedBodyIsRefusedWithError_data() {
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    const QByteArray nested = QByteArray(5000, '[') + QByteArray(5000, ']');
+    for (const QString &endpoint : DevService::postEndpoints()) {
+        const QByteArray name = endpoint.toUtf8();
+        QTest::addRow("%s: empty", name.data())
+            << endpoint << QByteArray() << 400 << texts::notAnObject;
+        QTest::addRow("%s: not JSON", name.data())
+            << endpoint << QByteArray("login=alice") << 400 << texts::notAnObject;
+        QTest::addRow("%s: cut off", name.data())
+            << endpoint << QByteArray("{\"login\":\"al") << 400 << texts::notAnObject;
+        QTest::addRow("%s: array", name.data())
+            << endpoint << QByteArray("[{}]") << 400 << texts::notAnObject;
+        QTest::addRow("%s: null", name.data())
+            << endpoint << QByteArray("null") << 400 << texts::notAnObject;
+        QTest::addRow("%s: deeply nested", name.data())
+            << endpoint << nested << 400 << texts::notAnObject;
+        QTest::addRow("%s: not UTF-8", name.data())
+            << endpoint << QByteArray("{\"login\":\"\xff\xfe\"}") << 400 << QString();
+        QTest::addRow("%s: huge", name.data())
+            << endpoint
+            << QByteArray("{\"login\":\"" + QByteArray(DevService::maxBodyBytes, 'a') + "\"}")
+            << 413 << texts::bodyTooLarge;
+    }
+    QTest::newRow("login: empty object")
+        << "login" << QByteArray("{}") << 400 << texts::missingField.arg("login");
+    QTest::newRow("login: code a number")
+        << "login" << QByteArray(R"({"login":"alice","password":"x","totp_code":123456})") << 400
+        << texts::notText.arg("totp_code");
+    QTest::newRow("login: huge number")
+        << "login" << QByteArray(R"({"login":1e308,"password":"x"})") << 400
+        << texts::notText.arg("login");
+    QTest::newRow("verify: code missing") << "register/verify" << QByteArray(R"({"login":"alice"})")
+                                          << 400 << texts::missingField.arg("code");
+    QTest::newRow("auto_login: token a bool")
+        << "auto_login" << QByteArray(R"({"token":true})") << 400 << texts::notText.arg("token");
+    QTest::newRow("legal: username null") << "legal/accept" << QByteArray(R"({"username":null})")
+                                          << 400 << texts::missingField.arg("username");
+    QTest::newRow("unknown endpoint")
+        << "logout" << QByteArray("{}") << 404 << texts::unknownEndpoint;
+}
+
+void TestDevService::malformedBodyIsRefusedWithError() {
+    QFETCH(QString, endpoint);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    const ServiceReply reply = f->service->post(endpoint, body);
+    if (!error.isEmpty() || status != 400) {
+        QCOMPARE(reply.status, status);
+        QCOMPARE(errorOf(reply), error);
+    } else {
+        // Broken UTF-8 is either refused as JSON or read with replacement characters;
+        // whichever, the answer is a refusal with a text, not a crash or a success.
+        QVERIFY(reply.status >= 400);
+        QVERIFY(!errorOf(reply).isEmpty());
+    }
+    // The service is unharmed and still answers.
+    QCOMPARE(f->post(QStringLiteral("register"), registrationBody()).status, 200);
+}
+
+QTEST_GUILESS_MAIN(TestDevService)
+#include "tst_devservice.moc"

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The real client in a real X session (Xvfb + openbox), driven by xdotool: the drawn title bar
+# moves and maximises the window, the window keeps its minimum size, and the close button ends
+# the process with exit code 0.
+# Usage: title_bar.sh PATH/TO/drovik
+set -euo pipefail
+client="$1"
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Xvfb picks a free display itself and reports it.
+. "$(dirname "$0")/../support/x_session.sh"
+start_x_session "$work"
+export QT_QPA_PLATFORM=xcb
+# No session bus: nothing may outlive the test, and the client starts without a stored token.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+
+"$client" >"$work/client.log" 2>&1 &
+client_pid=$!
+pids+=("$client_pid")
+window="$(timeout 20 xdotool search --sync --onlyvisible --pid "$client_pid" | head -n1)" ||
+    fail "no client window"
+
+geometry() { # sets X Y WIDTH HEIGHT of the client window
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+}
+maximized() { xprop -id "$window" _NET_WM_STATE | grep -q '_NET_WM_STATE_MAXIMIZED_HORZ.*_NET_WM_STATE_MAXIMIZED_VERT\|_NET_WM_STATE_MAXIMIZED_VERT.*_NET_WM_STATE_MAXIMIZED_HORZ'; }
+# Runs the command until it succeeds, for at most 10 s: the window manager and the client answer
+# in their own time, slowly on a loaded machine.
+eventually() {
+    for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+not() { ! "$@"; }
+size_is() { geometry; [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ]; }
+moved() { geometry; [ "$X" -ne "$1" ] || [ "$Y" -ne "$2" ]; }
+hidden() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
+# The middle window button's glyph, as a picture: the three buttons (48, 46, 48 wide) end 10
+# before the window's right edge; the glyph (16) lies 15 inside the middle one, 8 below its top.
+middle_glyph() {
+    geometry
+    import -window root -crop "16x16+$((X + WIDTH - 10 - 48 - 46 + 15))+$((Y + 1 + 8))" "$1"
+}
+same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = "0" ]; }
+glyph_is() { middle_glyph "$work/glyph-now.png"; same_picture "$work/glyph-now.png" "$1"; }
+glyph_is_not() { middle_glyph "$work/glyph-now.png"; ! same_picture "$work/glyph-now.png" "$1"; }
+
+# The boot screen hands over to the next screen; both carry the same title bar.
+sleep 2
+geometry
+[ "$WIDTH" -eq 1280 ] && [ "$HEIGHT" -eq 720 ] || fail "opened at ${WIDTH}x$HEIGHT"
+middle_glyph "$work/glyph-normal.png"
+
+# Drag on the title strip, away from the buttons.
+start_x=$X start_y=$Y
+xdotool mousemove "$((X + 300))" "$((Y + 15))" mousedown 1
+sleep 0.1
+for step in 1 2 3 4 5; do
+    xdotool mousemove "$((X + 300 + step * 20))" "$((Y + 15 + step * 12))"
+    sleep 0.05
+done
+xdotool mouseup 1
+eventually moved "$start_x" "$start_y" || fail "drag did not move the window"
+sleep 0.3
+geometry
+# The window follows the pointer once it has moved past the drag threshold (one step here).
+[ $((X - start_x)) -ge 75 ] && [ $((X - start_x)) -le 105 ] &&
+    [ $((Y - start_y)) -ge 45 ] && [ $((Y - start_y)) -le 65 ] ||
+    fail "drag moved the window from $start_x,$start_y to $X,$Y"
+
+# A double click maximises; the middle glyph switches to restore.
+xdotool mousemove "$((X + 300))" "$((Y + 15))" click --repeat 2 --delay 80 1
+eventually maximized || fail "double click did not maximise"
+eventually size_is 1920 1080 || fail "maximised to ${WIDTH}x$HEIGHT"
+eventually glyph_is_not "$work/glyph-normal.png" ||
+    fail "the middle glyph did not change on maximise"
+
+# A second double click restores it, and the glyph switches back.
+geometry
+xdotool mousemove "$((X + 300))" "$((Y + 15))" click --repeat 2 --delay 80 1
+eventually not maximized || fail "second double click did not restore"
+eventually size_is 1280 720 || fail "restored to ${WIDTH}x$HEIGHT"
+eventually glyph_is "$work/glyph-normal.png" || fail "the middle glyph did not switch back"
+
+# The window cannot be made smaller than 1024x600.
+xprop -id "$window" WM_NORMAL_HINTS | grep -q 'minimum size: 1024 by 600' ||
+    fail "no minimum size hint"
+xdotool windowsize "$window" 500 300
+sleep 0.5
+geometry
+[ "$WIDTH" -ge 1024 ] && [ "$HEIGHT" -ge 600 ] || fail "shrunk to ${WIDTH}x$HEIGHT"
+
+# The minimise button minimises the window.
+geometry
+xdotool mousemove "$((X + WIDTH - 10 - 48 - 46 - 24))" "$((Y + 17))" click 1
+eventually hidden || fail "not minimised"
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+eventually not hidden || fail "not restored"
+sleep 0.3
+
+# The close button ends the process with exit code 0.
+geometry
+xdotool mousemove "$((X + WIDTH - 10 - 24))" "$((Y + 17))" click 1
+status=0
+timeout 10 tail --pid="$client_pid" -f /dev/null || fail "the client did not end"
+wait "$client_pid" || status=$?
+[ "$status" -eq 0 ] || fail "the client ended with $status"
+echo "PASS"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QHttpServer>
+#include <QString>
+#include <QUrl>
+
+class DevService;
+
+// Puts the service on HTTP: one route per endpoint, JSON refusals for everything else, and the
+// installer file that an offered update downloads.
+class HttpFront {
+public:
+    static constexpr auto installerPath = "/downloads/drovik_setup.exe";
+
+    // installerFile may be empty: the download then answers 404.
+    HttpFront(DevService &service, QString installerFile);
+    HttpFront(const HttpFront &) = delete;
+    HttpFront &operator=(const HttpFront &) = delete;
+
+    // The port bound (a free one when port is 0), or 0 when listening failed.
+    quint16 listen(const QHostAddress &address, quint16 port);
+
+private:
+    QUrl installerUrl(const QHttpServerRequest &request) const;
+    QHttpServerResponse installer() const;
+
+    DevService &_service;
+    QString _installerFile;
+    QUrl _origin;
+    QHttpServer _server;
+};

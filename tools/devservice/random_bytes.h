@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QByteArray>
+
+// Bytes from the operating system's random source, for salts, secrets and tokens.
+QByteArray randomBytes(qsizetype count);

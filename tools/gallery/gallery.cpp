@@ -1,0 +1,47 @@
+#include "gallery.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "theme.h"
+
+namespace {
+
+QList<const GalleryArea *> &registry() {
+    static QList<const GalleryArea *> areas;
+    return areas;
+}
+
+} // namespace
+
+GalleryArea::GalleryArea(QString name, Shots shots)
+    : _name(std::move(name))
+    , _shots(std::move(shots)) {
+    registry().append(this);
+}
+
+QList<const GalleryArea *> GalleryArea::all() {
+    QList<const GalleryArea *> areas = registry();
+    std::sort(areas.begin(), areas.end(),
+              [](const GalleryArea *a, const GalleryArea *b) { return a->name() < b->name(); });
+    return areas;
+}
+
+void fillBackground(QWidget *widget, const QColor &color) {
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+}
+
+QWidget *onStage(QWidget *component, int margin) {
+    auto *stage = new QWidget;
+    fillBackground(stage, Theme::screenBlack);
+    auto *column = new QVBoxLayout(stage);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->addWidget(component);
+    column->addStretch(1);
+    return stage;
+}

@@ -1,0 +1,63 @@
+// drovik-gallery OUTDIR: renders every component state and every screen offscreen, one PNG each.
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTextStream>
+#include <QWidget>
+
+#include <memory>
+
+#include "drovik_app.h"
+#include "gallery.h"
+
+namespace {
+
+bool render(const GalleryArea &area, const GalleryShot &shot, const QDir &outDir) {
+    std::unique_ptr<QWidget> widget(shot.build());
+    const QSize hint = widget->sizeHint();
+    const int width = shot.size.width() > 0 ? shot.size.width() : hint.width();
+    int height = shot.size.height();
+    if (height <= 0)
+        height = widget->hasHeightForWidth() ? widget->heightForWidth(width) : hint.height();
+    widget->resize(width, height);
+    widget->show();
+    widget->activateWindow();
+    QApplication::processEvents();
+    if (shot.prepare) {
+        shot.prepare(widget.get());
+        QApplication::processEvents();
+    }
+    const QString path = outDir.filePath(QStringLiteral("%1_%2.png").arg(area.name(), shot.name));
+    const QPixmap picture = widget->grab();
+    if (picture.isNull() || !picture.save(path)) {
+        QTextStream(stderr) << "drovik-gallery: could not write " << path << '\n';
+        return false;
+    }
+    QTextStream(stdout) << path << '\n';
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    // Pictures come out the same on any machine, with or without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    DrovikApp::applyTheme();
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() != 2) {
+        QTextStream(stderr) << "usage: drovik-gallery OUTDIR\n";
+        return 2;
+    }
+    const QDir outDir(arguments.at(1));
+    if (!QDir().mkpath(outDir.path())) {
+        QTextStream(stderr) << "drovik-gallery: cannot create " << outDir.path() << '\n';
+        return 1;
+    }
+    bool allWritten = true;
+    for (const GalleryArea *area : GalleryArea::all())
+        for (const GalleryShot &shot : area->shots())
+            allWritten = render(*area, shot, outDir) && allWritten;
+    return allWritten ? 0 : 1;
+}
