@@ -27,10 +27,7 @@ class TestApiService : public QObject {
     std::unique_ptr<FakeService> service;
 
 private slots:
-    void init() {
-        service = std::make_unique<FakeService>();
-        ApiService::setBaseUrl(service->baseUrl());
-    }
+    void init() { service = startFakeService(); }
 
     void sendsExactRequest_data() {
         QTest::addColumn<ApiCall>("call");

@@ -6,13 +6,22 @@
 
 #include "services/json_text.h"
 
+namespace {
+
+// Results are printed as diagnostics; the log-in token they may carry must never be.
+const QString secretKey = QStringLiteral("token");
+const QString hiddenValue = QStringLiteral("***");
+
+} // namespace
+
 QString jsonToMapText(const QJsonValue &value) {
     switch (value.type()) {
     case QJsonValue::Object: {
         const QJsonObject object = value.toObject();
         QStringList entries;
         for (auto it = object.begin(); it != object.end(); ++it)
-            entries << it.key() + QStringLiteral(": ") + jsonToMapText(it.value());
+            entries << it.key() + QStringLiteral(": ") +
+                           (it.key() == secretKey ? hiddenValue : jsonToMapText(it.value()));
         return QLatin1Char('{') + entries.join(QStringLiteral(", ")) + QLatin1Char('}');
     }
     case QJsonValue::Array: {

@@ -18,9 +18,13 @@ bool isLoopbackHost(const QString &host) {
 }
 
 // Errors below 200 are transport and proxy failures: whatever status arrived, the body is not
-// complete. Higher ones only mirror an HTTP status, whose body is still the reply.
-bool isTransportFailure(QNetworkReply::NetworkError error) {
-    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+// complete. Higher ones mirror an HTTP status of 400 or more, whose body is still the reply;
+// beside any other status they report a body that could not be taken in (a decompression that
+// failed or was refused as a bomb).
+bool isTransportFailure(QNetworkReply::NetworkError error, int status) {
+    if (error == QNetworkReply::NoError)
+        return false;
+    return error < QNetworkReply::ContentAccessDenied || status < 400;
 }
 
 struct DeleteLater {
@@ -54,27 +58,48 @@ QCoro::Task<HttpOutcome> exchangeJson(HttpMethod method, QUrl url, QByteArray bo
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
+    // A redirect is a reply like any other: following it would carry the body (credentials, the
+    // token) to an address that no one checked.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    // A compressed body is checked against the same limit while it is inflated, so that a small
+    // bomb is not first unpacked at length.
+    request.setDecompressedSafetyCheckThreshold(replyBodyLimit);
     QNetworkReply *reply =
         method == HttpMethod::post ? network->post(request, body) : network->get(request);
 
-    bool timedOut = false;
+    // Why the exchange was cut short, if it was: past the deadline, or a body too large to be
+    // one of the service's replies. The abort is queued so that the coroutine never resumes
+    // inside the signal of an object that its own frame owns.
+    QString cutShort;
+    const auto cutShortBecause = [&cutShort, reply](const QString &reason) {
+        if (!cutShort.isEmpty())
+            return;
+        cutShort = reason;
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
     QTimer deadlineTimer;
     deadlineTimer.setSingleShot(true);
     deadlineTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&deadlineTimer, &QTimer::timeout, reply, [&timedOut, reply] {
-        timedOut = true;
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    QObject::connect(&deadlineTimer, &QTimer::timeout, reply, [&cutShortBecause, deadline] {
+        cutShortBecause(QStringLiteral("no complete reply within %1 ms").arg(deadline.count()));
     });
+    const QMetaObject::Connection sizeWatch = QObject::connect(
+        reply, &QNetworkReply::downloadProgress, reply,
+        [&cutShortBecause](qint64 received, qint64 announced) {
+            if (received > replyBodyLimit || announced > replyBodyLimit)
+                cutShortBecause(QStringLiteral("reply larger than %1 bytes").arg(replyBodyLimit));
+        });
     deadlineTimer.start(deadline);
 
     co_await reply;
     deadlineTimer.stop();
+    QObject::disconnect(sizeWatch); // the reply outlives this frame until the loop deletes it
 
-    if (timedOut)
-        co_return HttpOutcome{
-            std::nullopt, QStringLiteral("no complete reply within %1 ms").arg(deadline.count())};
+    if (!cutShort.isEmpty())
+        co_return HttpOutcome{std::nullopt, cutShort};
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (isTransportFailure(reply->error()) || !status.isValid())
+    if (!status.isValid() || isTransportFailure(reply->error(), status.toInt()))
         co_return HttpOutcome{std::nullopt, reply->errorString()};
     co_return HttpOutcome{
         HttpReply{status.toInt(), reply->rawHeader("Content-Type"), reply->readAll()}, {}};

@@ -21,6 +21,10 @@ struct HttpOutcome {
 
 enum class HttpMethod { get, post };
 
+// The largest body a reply may have. The service's replies are small records; anything larger is
+// refused while it arrives, so that it neither fills the memory nor stalls the decoding.
+inline constexpr qint64 replyBodyLimit = 1024 * 1024;
+
 // Plain http is refused unless the host is loopback, so credentials never cross a network
 // in the clear. Returns the reason the address is refused, or an empty text.
 QString addressRefusal(const QUrl &url);

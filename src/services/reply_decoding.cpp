@@ -42,7 +42,9 @@ DecodedBody decodeJsonBody(const QByteArray &contentType, const QByteArray &body
     if (error.error != QJsonParseError::NoError)
         return {std::nullopt, QStringLiteral("invalid JSON: ") + error.errorString()};
     const QJsonArray wrapped = document.array();
-    if (wrapped.size() != 1)
+    if (wrapped.isEmpty())
+        return {std::nullopt, QStringLiteral("invalid JSON: no value")};
+    if (wrapped.size() > 1)
         return {std::nullopt, QStringLiteral("invalid JSON: more than one value")};
     return {wrapped.first(), {}};
 }

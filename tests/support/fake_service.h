@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QTcpSocket;
 
@@ -61,3 +62,6 @@ private:
     QHash<QString, std::function<ScriptedReply(const RecordedRequest &)>> _handlers;
     QList<RecordedRequest> _requests;
 };
+
+// A fresh fake service that ApiService talks to from now on.
+std::unique_ptr<FakeService> startFakeService();
