@@ -3,7 +3,7 @@
 # a web page with the same look in Chromium: start-up, memory, idle and animation cost, and the
 # size of the binary. Installs what it needs, builds Release into build-bench/, runs ROUNDS
 # interleaved rounds (default 7) in a private X session and network, prints the table and writes
-# it to bench/results/latest.md.
+# it to bench/results/latest.md, the samples it comes from beside it.
 # Usage: bench/run.sh [ROUNDS] [--with-chromium]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -49,4 +49,5 @@ isolate=(unshare --net)
 load_after="$(cut -d' ' -f1 /proc/loadavg)"
 
 mkdir -p "$root/bench/results"
+cp "$samples" "$root/bench/results/latest-samples.txt"
 "$root/bench/lib/table.sh" "$samples" "$rounds" "$load_before" "$load_after" | tee "$root/bench/results/latest.md"

@@ -215,6 +215,7 @@ samples_kept="$samples"
 samples="/dev/null"
 run_client_welcome || true
 run_floor || true
+[ -z "$chromium" ] || run_chromium_welcome || true
 samples="$samples_kept"
 
 for round in $(seq "$rounds"); do

@@ -16,7 +16,8 @@ start_x_session() {
 
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     pids+=($!)
-    for _ in $(seq 100); do
+    # Up to 20 s: on a machine busy with builds openbox has been seen to need more than 5.
+    for _ in $(seq 400); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
         sleep 0.05
     done
