@@ -92,15 +92,19 @@ watch_for() {
 }
 
 finish() {
-    [ -n "$target_pid" ] && kill "$target_pid" 2>/dev/null
+    [ -z "$target_pid" ] || kill "$target_pid" 2>/dev/null || true
     wait "$probe_pid" 2>/dev/null || true
     target_pid="" probe_pid=""
 }
 
-# PSS after the pause, then CPU and wake-ups over the idle time, of the running target's tree.
-settled_figures() { # SUBJECT PSS_METRIC [IDLE_PREFIX]
+# PSS and USS after the pause, then CPU and wake-ups over the idle time, of the running target's
+# tree.
+settled_figures() { # SUBJECT MEMORY_SUFFIX [IDLE_PREFIX]
+    local pss uss
     sleep "$pss_delay"
-    record "$2" "$1" "$(proc_pss_kb "$target_pid")"
+    read -r pss uss < <(proc_memory_kb "$target_pid")
+    record "pss_$2" "$1" "$pss"
+    record "uss_$2" "$1" "$uss"
     if [ -n "${3:-}" ]; then
         read -r cpu wakeups < <(proc_usage_over "$target_pid" "$idle_seconds")
         record "$3_cpu" "$1" "$cpu"
@@ -119,7 +123,7 @@ run_client_welcome() {
     boot="$(mark boot)" && welcome="$(mark welcome)" || { finish; return 1; }
     record first_frame drovik "${boot%% *}"
     record welcome drovik "${welcome%% *}"
-    settled_figures drovik pss_welcome idle
+    settled_figures drovik welcome idle
     finish
 }
 
@@ -128,7 +132,7 @@ run_floor() {
     local frame
     frame="$(mark frame)" || { finish; return 1; }
     record first_frame floor "${frame%% *}"
-    settled_figures floor pss_welcome idle
+    settled_figures floor welcome idle
     finish
 }
 
@@ -140,7 +144,7 @@ run_client_console() {
         "$service" --db "$work/service.db" set-level "$login" 5 >/dev/null || return 1
     probed --mark console "$module_area" 'green>=500' -- "$client"
     mark console >/dev/null || { finish; return 1; }
-    settled_figures drovik pss_console
+    settled_figures drovik console
     local banner
     banner="$(open_legal_module)" || { finish; return 1; }
     banner_size="$(box_size "${banner#* }")"
@@ -181,7 +185,8 @@ run_floor_pulse() {
     finish
 }
 
-chromium_page() { # [HASH]
+# Chromium with the page (and the fragment in page_hash) under the probe, given its marks.
+chromium_page() { # PROBE-ARGUMENTS
     rm -rf "$work/chromium-profile"
     probed "$@" -- chromium --no-sandbox --disable-gpu --disable-quic --no-first-run \
         --disable-background-networking --disable-component-update --disable-sync \
@@ -195,7 +200,7 @@ run_chromium_welcome() {
     welcome="$(mark welcome)" || { finish; return 1; }
     record first_frame chromium "${welcome%% *}"
     record welcome chromium "${welcome%% *}"
-    settled_figures chromium pss_welcome idle
+    settled_figures chromium welcome idle
     finish
 }
 

@@ -25,14 +25,15 @@ proc_tree() {
     done
 }
 
-# PSS of the tree in kB.
-proc_pss_kb() {
-    local pid total=0 kb
+# "PSS USS" of the tree in kB: the proportional set size, which splits each shared page among
+# the processes that map it (so it moves with whatever else runs on the machine), and the private
+# pages alone.
+proc_memory_kb() {
+    local pid
     for pid in $(proc_tree "$1"); do
-        kb="$(awk '/^Pss:/ { print $2 }' "/proc/$pid/smaps_rollup" 2>/dev/null)" || continue
-        total=$((total + ${kb:-0}))
-    done
-    echo "$total"
+        cat "/proc/$pid/smaps_rollup" 2>/dev/null
+    done | awk '/^Pss:/ { pss += $2 } /^Private_(Clean|Dirty):/ { uss += $2 }
+                END { print pss + 0, uss + 0 }'
 }
 
 # "pid cpu-ticks wake-ups" per process of the tree: user plus system time in clock ticks, and

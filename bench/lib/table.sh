@@ -85,10 +85,12 @@ row "Welcome screen shown" welcome ms 1 "≤ 500 + 2.0 × floor's first frame = 
     "$(verdict 'a <= 500 + 2 * b' "$welcome_d" "$frame_f")"
 row "PSS on the welcome screen" pss_welcome MB 1024 "≤ 1.5 × floor" \
     "$(verdict 'a <= 1.5 * b' "$pss_d" "$pss_f")"
+row "Private memory (USS) there" uss_welcome MB 1024 "–" "–"
 row "Idle CPU over 10 s" idle_cpu ms 1 "0 ms, as the floor" "$(verdict 'a == 0' "$idle_d" 0)"
 row "Wake-ups over 10 s idle" idle_wakeups "" 1 "as few as the floor" \
     "$(verdict 'a <= b' "$(median idle_wakeups drovik)" "$(median idle_wakeups floor)")"
 row "PSS in the console, level 5" pss_console MB 1024 "–" "–" pss_welcome
+row "Private memory (USS) there" uss_console MB 1024 "–" "–" uss_welcome
 row "Banner pulse CPU over 10 s" pulse_cpu ms 1 "$pulse_goal" "$pulse_met"
 row "Wake-ups over 10 s of pulse" pulse_wakeups "" 1 "–" "–"
 row "Stripped binary" binary_kb KB 1 "–" "–"
@@ -100,5 +102,7 @@ compared with the floor's window. Chromium runs
 `bench/chromium/welcome.html` as an app window; its first frame is its welcome look, and its
 figures cover all its processes. Times are from exec to the first screen grab (every 5 ms) that
 shows the content. CPU is user plus system time from `/proc/<pid>/stat` (10 ms ticks); wake-ups
-are the voluntary context switches of all threads; PSS is from `/proc/<pid>/smaps_rollup`.
+are the voluntary context switches of all threads; PSS and USS (private pages) are from
+`/proc/<pid>/smaps_rollup`. PSS shares each library page among all processes on the machine that
+map it, so it moves with what else runs; USS does not.
 FOOTER
