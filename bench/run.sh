@@ -26,8 +26,10 @@ done
 extra=(libxcb1-dev libxcb-shm0-dev iproute2 util-linux binutils)
 [ -n "$chromium" ] && extra+=(chromium)
 "$root/scripts/setup" "${extra[@]}"
-DROVIK_BUILD_DIR="$build" DROVIK_BUILD_TYPE=Release "$root/scripts/build.sh" \
-    -DDROVIK_BUILD_TESTS=OFF -DDROVIK_BUILD_BENCH=ON
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDROVIK_BUILD_TESTS=OFF \
+    -DDROVIK_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target drovik drovik-devservice \
+    drovik-bench-baseline drovik-bench-probe drovik-bench-operator
 
 samples="$(mktemp)"
 trap 'rm -f "$samples"' EXIT
@@ -49,5 +51,5 @@ isolate=(unshare --net)
 load_after="$(cut -d' ' -f1 /proc/loadavg)"
 
 mkdir -p "$root/bench/results"
-cp "$samples" "$root/bench/results/latest-samples.txt"
+cat "$samples" >"$root/bench/results/latest-samples.txt"
 "$root/bench/lib/table.sh" "$samples" "$rounds" "$load_before" "$load_after" | tee "$root/bench/results/latest.md"

@@ -96,13 +96,13 @@ row "Wake-ups over 10 s of pulse" pulse_wakeups "" 1 "–" "–"
 row "Stripped binary" binary_kb KB 1 "–" "–"
 cat <<'FOOTER'
 
-The floor is `bench/baseline`: a bare frameless 1280×720 Qt Widgets window with one label, and for
-the pulse a plain rectangle of the banner's size pulsing on the same curve; the console's PSS is
-compared with the floor's window. Chromium runs
-`bench/chromium/welcome.html` as an app window; its first frame is its welcome look, and its
-figures cover all its processes. Times are from exec to the first screen grab (every 5 ms) that
-shows the content. CPU is user plus system time from `/proc/<pid>/stat` (10 ms ticks); wake-ups
-are the voluntary context switches of all threads; PSS and USS (private pages) are from
-`/proc/<pid>/smaps_rollup`. PSS shares each library page among all processes on the machine that
-map it, so it moves with what else runs; USS does not.
+The floor is `bench/baseline`: a bare frameless 1280×720 Qt Widgets window with one label, and
+for the pulse a plain rectangle of the banner's size pulsing on the same curve; the console's PSS
+is compared with the floor's window. Chromium runs `bench/chromium/welcome.html` as an app
+window; its first frame is its welcome look, and its figures cover all its processes. Times are
+from exec to the first screen grab (every 5 ms) that shows the content. CPU is user plus system
+time from `/proc/<pid>/stat` (10 ms ticks); wake-ups are the voluntary context switches of all
+threads; PSS and USS are from `/proc/<pid>/smaps_rollup`. Both move with what else runs on the
+machine: PSS splits each library page among the processes that map it, and USS counts the pages
+no other process maps.
 FOOTER
