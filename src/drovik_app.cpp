@@ -77,9 +77,13 @@ DrovikApp *DrovikApp::of(const QWidget *widget) {
     return widget ? qobject_cast<DrovikApp *>(widget->window()) : nullptr;
 }
 
-bool DrovikApp::isShown(const QWidget *screen) {
-    const DrovikApp *app = of(screen);
-    return app && app->_screen == screen;
+bool DrovikApp::isShown(const QWidget *widget) {
+    const DrovikApp *app = of(widget);
+    if (!app || !app->_screen)
+        return false;
+    const QWidget *screen = app->_screen;
+    // A part of the screen that its screen has hidden (a module being discarded) is gone too.
+    return widget == screen || (screen->isAncestorOf(widget) && widget->isVisibleTo(screen));
 }
 
 void DrovikApp::resizeEvent(QResizeEvent *event) {

@@ -34,8 +34,8 @@ public:
 
     // The application window that shows this widget, if any.
     static DrovikApp *of(const QWidget *widget);
-    // Whether the widget is (inside) the screen the window shows now.
-    static bool isShown(const QWidget *screen);
+    // Whether the widget is the screen the window shows now, or a part of it not hidden there.
+    static bool isShown(const QWidget *widget);
 
     // The process-wide look: dark palette, "Courier" everywhere, the screen background.
     static void applyTheme();

@@ -16,6 +16,7 @@ NoticeBar::NoticeBar(QWidget *window)
                  Theme::withOpacity(Theme::black, 0.9).name(QColor::HexArgb)));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     _hideTimer->setSingleShot(true);
+    _hideTimer->setTimerType(Qt::PreciseTimer); // a coarse timer may end the notice early
     connect(_hideTimer, &QTimer::timeout, this, &QWidget::hide);
     window->installEventFilter(this);
     hide();

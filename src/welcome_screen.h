@@ -2,9 +2,19 @@
 
 #include <QWidget>
 
-// The screen of an operator without an accepted token.
+class HackerButton;
+
+// The landing screen of an operator who is not logged in: the emblem, the system's name and the
+// button that opens the authentication dialog over the window.
 class WelcomeScreen : public QWidget {
     Q_OBJECT
 public:
     explicit WelcomeScreen(QWidget *parent = nullptr);
+
+    HackerButton *connectButton() const { return _connect; }
+
+private:
+    void _openAuthDialog();
+
+    HackerButton *_connect = nullptr;
 };

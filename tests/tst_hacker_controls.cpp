@@ -124,6 +124,9 @@ void TestHackerControls::inputHintUntilFirstCharacter() {
     TestColumn column(460, input);
     input->setHint(QStringLiteral("123456"));
     QVERIFY(QTest::qWaitForWindowActive(&column.window));
+    // The field, reachable with Tab, takes the focus with its window; the hint is judged
+    // without the cursor in front of it.
+    input->lineEdit()->clearFocus();
     const QRect text = fieldBox(input).adjusted(15, 15, -15, -15);
 
     const QImage hinted = grab(input, Qt::black);
@@ -152,7 +155,8 @@ void TestHackerControls::inputHintUntilFirstCharacter() {
 
     auto *bare = new HackerInput(QStringLiteral("> CODE:"), Theme::amber);
     TestColumn other(460, bare);
-    QVERIFY(QTest::qWaitForWindowExposed(&other.window));
+    QVERIFY(QTest::qWaitForWindowActive(&other.window));
+    bare->lineEdit()->clearFocus();
     QVERIFY(boundsWhere(
                 grab(bare, Qt::black), [](QColor c) { return c.red() > 40; },
                 fieldBox(bare).adjusted(15, 15, -15, -15))

@@ -24,6 +24,7 @@ namespace {
 const QString login = QStringLiteral("neo_e2e");
 const QString securityKey = QStringLiteral("follow the white rabbit");
 constexpr quint16 servicePort = 47800; // the client's built-in service address
+const QColor amber(0xFF, 0xB0, 0x00);
 
 QString screenName(Screen screen) {
     switch (screen) {
@@ -135,12 +136,13 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        // The mode toggle is the footer's right-hand link.
-        const QImage loginStep = windowShot();
-        const QRect rightHalf(loginStep.width() / 2, 0, loginStep.width() / 2, loginStep.height());
-        const auto toggle =
-            ScreenReader::centreOfColour(loginStep, rightHalf, QColor(0xFF, 0xB0, 0x00));
-        QVERIFY2(toggle, "no mode toggle in the dialog");
+        // The mode toggle is the footer's right-hand link, amber once the dialog has faded in.
+        std::optional<QPoint> toggle;
+        QVERIFY2(waitFor([&](const QImage &shot) {
+                     const QRect rightHalf(shot.width() / 2, 0, shot.width() / 2, shot.height());
+                     return bool(toggle = ScreenReader::centreOfColour(shot, rightHalf, amber));
+                 }),
+                 "no mode toggle in the dialog");
         XInput::click(onScreen(*toggle));
         QVERIFY(waitFor([](const QImage &shot) {
             return ScreenReader::countColour(shot, shot.rect(), QColor(0, 0xFF, 0xFF)) > 400;
@@ -200,8 +202,7 @@ private slots:
         XInput::key("Return");
         // The code step's frame and heading are amber.
         QVERIFY2(waitFor([](const QImage &shot) {
-                     return ScreenReader::countColour(shot, shot.rect(), QColor(0xFF, 0xB0, 0x00)) >
-                            300;
+                     return ScreenReader::countColour(shot, shot.rect(), amber) > 300;
                  }),
                  "the one-time code step did not show");
         XInput::type(currentCode());

@@ -2,19 +2,30 @@
 
 #include <QProcess>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
 
 const QColor terminalGreen(0x00, 0xFF, 0x41);
 const QColor sidebarBlack(0x05, 0x05, 0x05);
-const QColor amber(0xFF, 0xB0, 0x00);
-const QColor white(0xFF, 0xFF, 0xFF);
+const QColor alarmRed(0xFF, 0x00, 0x3C);
 
 bool near(QRgb pixel, const QColor &colour, int tolerance) {
     return std::abs(qRed(pixel) - colour.red()) <= tolerance &&
            std::abs(qGreen(pixel) - colour.green()) <= tolerance &&
            std::abs(qBlue(pixel) - colour.blue()) <= tolerance;
+}
+
+// Text drawn thin over black comes out as the colour at part strength: k * colour, k >= 0.4.
+bool tintOf(QRgb pixel, const QColor &colour) {
+    const int strongest = std::max({colour.red(), colour.green(), colour.blue()});
+    const double k = double(std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)})) / strongest;
+    if (k < 0.4)
+        return false;
+    return std::abs(qRed(pixel) - k * colour.red()) <= 12 &&
+           std::abs(qGreen(pixel) - k * colour.green()) <= 12 &&
+           std::abs(qBlue(pixel) - k * colour.blue()) <= 12;
 }
 
 } // namespace
@@ -35,7 +46,7 @@ std::optional<QPoint> centreOfColour(const QImage &image, const QRect &area, QCo
     qint64 sumX = 0, sumY = 0, count = 0;
     for (int y = bounded.top(); y <= bounded.bottom(); ++y)
         for (int x = bounded.left(); x <= bounded.right(); ++x)
-            if (near(image.pixel(x, y), colour, 6)) {
+            if (tintOf(image.pixel(x, y), colour)) {
                 sumX += x;
                 sumY += y;
                 ++count;
@@ -50,11 +61,11 @@ Screen classify(const QImage &window) {
     const QRect sidebar(0, 60, 280, h - 120);
     if (countColour(window, sidebar, sidebarBlack, 1) > sidebar.width() * sidebar.height() / 3)
         return Screen::console;
-    const QRect centre(w / 2 - 320, h / 2 - 220, 640, 440);
-    // Every step of the dialog shows amber (footer links, or the code step's frame) or the QR
-    // code's white panel; the boot screen's cyan status shows neither.
-    if (countColour(window, centre, amber) > 40 || countColour(window, centre, white) > 5000)
+    // An open dialog's backdrop dims the whole window, the title bar's red close glyph included.
+    const QRect closeGlyph(w - 60, 0, 60, 35);
+    if (countColour(window, closeGlyph, alarmRed) < 10)
         return Screen::dialog;
+    const QRect centre(w / 2 - 320, h / 2 - 220, 640, 440);
     if (countColour(window, centre, terminalGreen) > 800)
         return Screen::welcome;
     return Screen::other;

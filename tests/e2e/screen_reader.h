@@ -11,7 +11,8 @@ namespace ScreenReader {
 enum class Screen { other, welcome, dialog, console };
 
 int countColour(const QImage &image, const QRect &area, QColor colour, int tolerance = 6);
-// The centre of all pixels of the colour in the area, if there are any.
+// The centre of all pixels of the colour in the area, at full or part strength over black (as
+// thin text comes out), if there are any.
 std::optional<QPoint> centreOfColour(const QImage &image, const QRect &area, QColor colour);
 
 // `window` is the screenshot cropped to the client window.

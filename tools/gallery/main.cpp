@@ -9,6 +9,7 @@
 
 #include "drovik_app.h"
 #include "gallery.h"
+#include "services/diagnostic_output.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ int main(int argc, char *argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     DrovikApp::applyTheme();
+    // Standard output lists the pictures written; the screens' diagnostic lines go beside it.
+    setDiagnosticSink([](const QString &line) { QTextStream(stderr) << line << '\n'; });
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 2) {
         QTextStream(stderr) << "usage: drovik-gallery OUTDIR\n";

@@ -15,9 +15,10 @@ HackerInputFrame::HackerInputFrame(QLineEdit *edit, QWidget *parent)
     layout->addWidget(edit);
     edit->installEventFilter(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // A click on the padding goes to the field, as on the field itself.
-    setFocusProxy(edit);
+    // A click on the padding goes to the field, as on the field itself. The policy is set
+    // before the proxy, which would otherwise take it over and drop out of the tab chain.
     setFocusPolicy(Qt::ClickFocus);
+    setFocusProxy(edit);
 }
 
 void HackerInputFrame::setColors(const QColor &accent, bool error) {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QImage>
+#include <QUrl>
+#include <QWidget>
+
+#include <chrono>
+#include <optional>
+
+// The operator's picture in a 52x52 box with a 1 px cyan border. Without a picture address the
+// person-outline icon stands in the box. With one, the picture is fetched over HTTP(S) and drawn
+// to cover the box, cropped to it; while it loads, and for good when it cannot be loaded, the
+// box stays empty.
+class AvatarBox : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int boxSize = 52;
+    static constexpr std::chrono::milliseconds fetchDeadline{10000};
+
+    explicit AvatarBox(const std::optional<QString> &avatarUrl, QWidget *parent = nullptr);
+
+    bool hasPicture() const { return !_picture.isNull(); }
+    // Whether the picture is still being fetched.
+    bool isLoading() const { return _loading; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QCoro::Task<> _load(QUrl url);
+
+    const bool _showsIcon;
+    bool _loading = false;
+    QImage _picture;
+};

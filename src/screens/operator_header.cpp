@@ -1,0 +1,74 @@
+#include "screens/operator_header.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "screens/avatar_box.h"
+#include "screens/terminal_text.h"
+#include "theme.h"
+
+namespace {
+
+// A label inside a 1 px frame of its colour at half strength, padded 8 by 3.
+class LevelTag : public QLabel {
+public:
+    LevelTag(const QString &text, QWidget *parent)
+        : QLabel(text, parent) {
+        setFont(Theme::font(9, true));
+        setContentsMargins(8 + 1, 3 + 1, 8 + 1, 3 + 1);
+        TerminalText::setColor(this, Theme::terminalGreen);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        QLabel::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(QPen(Theme::withOpacity(Theme::terminalGreen, 0.5), 1));
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+};
+
+} // namespace
+
+OperatorHeader::OperatorHeader(const ConsoleProfile &profile, int userLevel, QWidget *parent)
+    : QWidget(parent) {
+    _avatar = new AvatarBox(profile.avatar, this);
+    auto *name = TerminalText::label(profile.firstName + QLatin1Char(' ') + profile.lastName,
+                                     Theme::white, 14, true, 1.0, this);
+    auto *id = TerminalText::label(QStringLiteral("ID: ") + profile.username, Theme::darkGreen, 10,
+                                   false, 0, this);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(0);
+    names->addStretch();
+    names->addWidget(name);
+    names->addSpacing(5);
+    names->addWidget(id);
+    names->addStretch();
+
+    auto *identity = new QHBoxLayout;
+    identity->setSpacing(0);
+    identity->addWidget(_avatar, 0, Qt::AlignVCenter);
+    identity->addSpacing(15);
+    identity->addLayout(names, 1);
+
+    _levelTag = new LevelTag(QStringLiteral("ACCESS: LEVEL ") + QString::number(userLevel), this);
+    auto *status = new QHBoxLayout;
+    status->setSpacing(0);
+    status->addWidget(_levelTag);
+    status->addSpacing(10);
+    status->addWidget(
+        TerminalText::label(QStringLiteral("● ONLINE"), Theme::terminalGreen, 9, true, 0, this));
+    status->addStretch();
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 10, 20, 10);
+    column->setSpacing(0);
+    column->addLayout(identity);
+    column->addSpacing(15);
+    column->addLayout(status);
+    column->addSpacing(20);
+    column->addWidget(new DividerLine(Theme::withOpacity(Theme::darkGreen, 0.2), this));
+}

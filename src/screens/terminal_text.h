@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+
+class QVBoxLayout;
+
+// A word-wrapping label that asks for the width of its text on one line and wraps only when it
+// is given less (QLabel's own hint wraps short texts early to look balanced).
+class TerminalLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override;
+};
+
+// Building blocks of the console's views: texts in the terminal type, icon glyphs, and thin
+// divider lines.
+namespace TerminalText {
+
+// A TerminalLabel in "Courier" at a pixel size, weight 700 when bold, with letter spacing in
+// pixels.
+QLabel *label(const QString &text, const QColor &color, int pixelSize, bool bold = false,
+              qreal letterSpacing = 0, QWidget *parent = nullptr);
+
+// One glyph of the embedded icon font, at a pixel size.
+QLabel *icon(char32_t glyph, int pixelSize, const QColor &color, QWidget *parent = nullptr);
+
+// Recolours a label's text; colours with alpha draw translucent.
+void setColor(QLabel *label, const QColor &color);
+
+// A column layout for the widget without margins or spacing: the views set every gap themselves.
+QVBoxLayout *column(QWidget *widget);
+
+} // namespace TerminalText
+
+// A horizontal line 1 high across the width it is offered.
+class DividerLine : public QWidget {
+    Q_OBJECT
+public:
+    explicit DividerLine(const QColor &color, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    const QColor _color;
+};

@@ -1,0 +1,91 @@
+#include "screens/warning_banner.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include "theme.h"
+#include "widgets/hacker_ui/width_following.h"
+#include "widgets/hacker_ui/wrapped_text.h"
+#include "widgets/run_while_shown.h"
+
+namespace {
+
+constexpr int halfPulseMs = 1000;
+
+// The standard ease-in-out curve, run up in the first half of the loop and down in the second.
+qreal upAndBack(qreal progress) {
+    static const QEasingCurve easeInOut = [] {
+        QEasingCurve curve(QEasingCurve::BezierSpline);
+        curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+        return curve;
+    }();
+    const qreal there = progress < 0.5 ? 2 * progress : 2 * (1 - progress);
+    return easeInOut.valueForProgress(there);
+}
+
+} // namespace
+
+WarningBanner::WarningBanner(const QString &text, QWidget *parent)
+    : QWidget(parent)
+    , _text(text)
+    , _pulse(new QVariantAnimation(this)) {
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+
+    QEasingCurve curve;
+    curve.setCustomType(upAndBack);
+    _pulse->setEasingCurve(curve);
+    _pulse->setStartValue(lowestOpacity);
+    _pulse->setEndValue(1.0);
+    _pulse->setDuration(2 * halfPulseMs);
+    _pulse->setLoopCount(-1);
+    connect(_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        _opacity = value.toDouble();
+        update();
+    });
+    runWhileShown(_pulse, this);
+}
+
+QFont WarningBanner::_font() {
+    QFont font = Theme::font(14, true);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    return font;
+}
+
+int WarningBanner::heightForWidth(int width) const {
+    const int inset = borderWidth + paddingX;
+    return WrappedText::height(_font(), _text, std::max(1, width - 2 * inset)) +
+           2 * (borderWidth + paddingY);
+}
+
+QSize WarningBanner::sizeHint() const {
+    const int natural =
+        QFontMetrics(_font()).horizontalAdvance(_text) + 2 * (borderWidth + paddingX);
+    return WidthFollowing::hint(this, natural);
+}
+
+QSize WarningBanner::minimumSizeHint() const {
+    const int narrowest =
+        2 * (borderWidth + paddingX) + QFontMetrics(_font()).averageCharWidth() * 10;
+    return WidthFollowing::minimum(this, narrowest, sizeHint().width());
+}
+
+void WarningBanner::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    WidthFollowing::afterResize(this);
+}
+
+void WarningBanner::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setOpacity(_opacity);
+    const QRectF frame = QRectF(rect()).adjusted(borderWidth / 2.0, borderWidth / 2.0,
+                                                 -borderWidth / 2.0, -borderWidth / 2.0);
+    painter.setPen(QPen(Theme::withOpacity(Theme::alarmRed, 0.8), borderWidth));
+    painter.drawRect(frame);
+    painter.setPen(Theme::alarmRed);
+    const QRectF content =
+        QRectF(rect()).adjusted(borderWidth + paddingX, borderWidth + paddingY,
+                                -(borderWidth + paddingX), -(borderWidth + paddingY));
+    WrappedText::paint(painter, content, _font(), _text, Qt::AlignHCenter);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+class QVariantAnimation;
+
+// A centred warning in alarm red inside a 2 px frame, padded 20 by 15, that pulses between 20%
+// and full opacity: one second up and one back along an ease-in-out curve, for as long as it is
+// shown. A pulse step repaints the banner alone.
+class WarningBanner : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double lowestOpacity = 0.2;
+    static constexpr int borderWidth = 2;
+    static constexpr int paddingX = 20;
+    static constexpr int paddingY = 15;
+
+    explicit WarningBanner(const QString &text, QWidget *parent = nullptr);
+
+    QString text() const { return _text; }
+    double opacity() const { return _opacity; }
+    // One loop is two seconds: up to full opacity in the first, back in the second.
+    QVariantAnimation *pulse() const { return _pulse; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    static QFont _font();
+
+    const QString _text;
+    QVariantAnimation *_pulse = nullptr;
+    double _opacity = lowestOpacity;
+};

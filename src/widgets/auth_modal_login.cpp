@@ -1,0 +1,139 @@
+// The log-in steps of the dialog and the common end of every successful log-in.
+#include "widgets/auth_modal.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/input_filter.h"
+#include "drovik_app.h"
+#include "screens/dashboard_screen.h"
+#include "services/api_service.h"
+#include "services/operator_profile.h"
+#include "services/secure_storage.h"
+#include "theme.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/hacker_ui/hacker_button.h"
+#include "widgets/hacker_ui/hacker_input.h"
+#include "widgets/hacker_ui/icons.h"
+#include "widgets/labels.h"
+
+namespace {
+
+const QString secondFactorDemand = QStringLiteral("ТРЕБУЕТСЯ КОД 2FA");
+
+} // namespace
+
+QWidget *AuthModal::_viewLoginCreds() {
+    StepView &view = _loginCredsView;
+    if (!view.widget) {
+        _beginView(view);
+        view.identifierSlot = _addSlot(view);
+        view.column->addSpacing(20);
+        view.keySlot = _addSlot(view);
+        view.column->addSpacing(30);
+        view.focusOrder = {_loginController, _passwordController};
+        auto *button = new HackerButton(QStringLiteral("[ ИНИЦИАЛИЗАЦИЯ ]"), Theme::terminalGreen,
+                                        HackerButton::infinity);
+        connect(button, &QAbstractButton::clicked, this, [this] { _handleLoginStep1(); });
+        _addAction(view, button,
+                   new BusyIndicator(BusyIndicator::Shape::bar, Theme::terminalGreen));
+    }
+    _placeSharedFields(view, Theme::terminalGreen, QStringLiteral("> IDENTIFIER:"));
+    _showBusyState(view);
+    return view.widget;
+}
+
+QWidget *AuthModal::_viewLogin2FA() {
+    StepView &view = _login2FAView;
+    if (!view.widget) {
+        _beginView(view);
+        view.column->addWidget(
+            Labels::centred(Icons::text(Icons::oneTimeCode), Icons::font(50), Theme::amber));
+        view.column->addSpacing(20);
+        _codeController->setLabel(QStringLiteral("> ВВЕДИТЕ 6-ЗНАЧНЫЙ КОД (2FA):"));
+        _codeController->setColor(Theme::amber);
+        _codeController->setFilters({digitsOnly, maxLength(6)});
+        view.column->addWidget(_codeController);
+        _codeController->show();
+        view.column->addSpacing(30);
+        view.focusOrder = {_codeController};
+        auto *button = new HackerButton(QStringLiteral("[ ПОДТВЕРДИТЬ СИГНАТУРУ ]"), Theme::amber,
+                                        HackerButton::infinity);
+        connect(button, &QAbstractButton::clicked, this, [this] { _handleLoginStep2(); });
+        _addAction(view, button, new BusyIndicator(BusyIndicator::Shape::circle, Theme::amber));
+    }
+    _showBusyState(view);
+    return view.widget;
+}
+
+QCoro::Task<> AuthModal::_handleLoginStep1() {
+    if (_loginController->text().isEmpty() || _passwordController->text().isEmpty()) {
+        _setState([this] { _errorMessage = QStringLiteral("КЛЮЧИ ДОСТУПА НЕ ВВЕДЕНЫ"); });
+        co_return;
+    }
+    _beginRequest();
+    QPointer<AuthModal> self(this);
+    const ApiResult result = co_await ApiService::login(
+        _loginController->text().trimmed().toLower(), _passwordController->text());
+    if (result.success && result.data.isObject())
+        _finalizeLogin(self, result.data.toObject());
+    if (!self || !self->_isOpen())
+        co_return;
+    _setState([&] {
+        if (!result.success && result.error == QJsonValue(secondFactorDemand))
+            _currentStep = AuthStep::login2FA;
+        else if (!result.success)
+            _errorMessage = _failureText(result, QStringLiteral("ОТКАЗ"));
+        else if (!result.data.isObject())
+            _errorMessage = QStringLiteral("КРИТИЧЕСКАЯ ОШИБКА СЕТИ");
+        _isLoading = false;
+    });
+}
+
+QCoro::Task<> AuthModal::_handleLoginStep2() {
+    if (_codeController->text().size() < 6)
+        co_return;
+    _beginRequest();
+    QPointer<AuthModal> self(this);
+    const ApiResult result =
+        co_await ApiService::login(_loginController->text().trimmed().toLower(),
+                                   _passwordController->text(), _codeController->text().trimmed());
+    if (result.success && result.data.isObject())
+        _finalizeLogin(self, result.data.toObject());
+    if (!self || !self->_isOpen())
+        co_return;
+    _setState([&] {
+        if (!result.success)
+            _errorMessage = _failureText(result, QStringLiteral("КОД НЕВЕРЕН"));
+        else if (!result.data.isObject())
+            _errorMessage = QStringLiteral("ПОТЕРЯ СВЯЗИ");
+        _isLoading = false;
+    });
+}
+
+QCoro::Task<> AuthModal::_finalizeLogin(QPointer<AuthModal> dialog, QJsonObject profile) {
+    const QJsonValue token = profile.value(QStringLiteral("token"));
+    if (token.isString()) {
+        try {
+            co_await SecureStorage::saveToken(token.toString());
+        } catch (const SecureStorageError &) {
+            // Without a stored token the operator would be logged in for this run only: the
+            // dialog stays, and the operator may try again.
+            co_return;
+        }
+    } else if (!token.isNull() && !token.isUndefined()) {
+        co_return;
+    }
+    if (!dialog || !dialog->_isOpen())
+        co_return;
+    const std::optional<ConsoleProfile> console = consoleProfileFrom(profile, NameForm::upperCased);
+    if (!console) {
+        // The console cannot be built without the operator's identifier.
+        dialog->_setState(
+            [&] { dialog->_errorMessage = QStringLiteral("ПРОФИЛЬ ОПЕРАТОРА НЕПОЛОН"); });
+        co_return;
+    }
+    DrovikApp *app = DrovikApp::of(dialog);
+    app->closeModal();
+    app->replaceScreen(new DrovikDashboardScreen(*console));
+}

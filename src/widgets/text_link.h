@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+
+// A borderless text button: the caption in one colour with a little room around it, the theme's
+// ink wash on hover and press. It is activated by a click, or by Space or Enter with the focus.
+class TextLink : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int paddingX = 8;
+    static constexpr int paddingY = 8;
+
+    TextLink(const QString &text, const QColor &color, int pixelSize, QWidget *parent = nullptr);
+
+    QColor color() const { return _color; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    const QColor _color;
+};

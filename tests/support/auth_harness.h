@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <memory>
+
+#include "drovik_app.h"
+#include "fake_service.h"
+#include "memory_store.h"
+#include "screens/dashboard_screen.h"
+#include "services/api_service.h"
+#include "services/secure_storage.h"
+#include "welcome_screen.h"
+#include "widgets/auth_modal.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/hacker_ui/bracket_container.h"
+#include "widgets/hacker_ui/hacker_button.h"
+#include "widgets/hacker_ui/hacker_input.h"
+#include "widgets/text_link.h"
+
+// A window on the welcome screen, a scripted service and an in-memory token store, and the
+// means to drive the authentication dialog as an operator would.
+struct AuthHarness {
+    std::unique_ptr<FakeService> service;
+    MemoryStore *store = nullptr;
+    std::unique_ptr<DrovikApp> app;
+    QPointer<WelcomeScreen> welcome;
+    QPointer<AuthModal> dialog;
+
+    AuthHarness() {
+        service = std::make_unique<FakeService>();
+        ApiService::setBaseUrl(service->baseUrl());
+        store = installMemoryStore();
+        welcome = new WelcomeScreen;
+        app = std::make_unique<DrovikApp>(welcome);
+        app->resize(1280, 720);
+        app->show();
+        app->activateWindow();
+    }
+
+    // Presses the welcome screen's button; the new dialog, or null.
+    AuthModal *open() {
+        if (!welcome)
+            return nullptr;
+        QTest::mouseClick(welcome->connectButton(), Qt::LeftButton);
+        dialog = qobject_cast<AuthModal *>(app->modalDialog());
+        return dialog;
+    }
+
+    HackerInput *field(const char *name) const {
+        return dialog ? dialog->findChild<HackerInput *>(QLatin1String(name)) : nullptr;
+    }
+    QLineEdit *edit(const char *name) const {
+        HackerInput *input = field(name);
+        return input ? input->lineEdit() : nullptr;
+    }
+    void type(const char *name, const QString &text) const {
+        if (QLineEdit *line = edit(name))
+            QTest::keyClicks(line, text);
+    }
+
+    template <typename T> T *visibleChild() const {
+        if (!dialog)
+            return nullptr;
+        for (T *child : dialog->findChildren<T *>())
+            if (child->isVisibleTo(dialog))
+                return child;
+        return nullptr;
+    }
+    // The step's button while it shows (not while a progress indicator stands in its place).
+    HackerButton *stepButton() const { return visibleChild<HackerButton>(); }
+    BusyIndicator *busyIndicator() const { return visibleChild<BusyIndicator>(); }
+    void pressStepButton() const {
+        if (HackerButton *button = stepButton())
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    TextLink *link(const char *name) const {
+        return dialog ? dialog->findChild<TextLink *>(QLatin1String(name)) : nullptr;
+    }
+    void clickLink(const char *name) const {
+        if (TextLink *target = link(name))
+            QTest::mouseClick(target, Qt::LeftButton);
+    }
+    // The error line as shown, or "" while it is hidden.
+    QString errorLine() const {
+        auto *line = dialog ? dialog->findChild<QLabel *>(QStringLiteral("errorLine")) : nullptr;
+        return line && line->isVisibleTo(dialog) ? line->text() : QString();
+    }
+    BracketContainer *frame() const {
+        return dialog ? dialog->findChild<BracketContainer *>() : nullptr;
+    }
+    QLabel *heading() const {
+        return dialog ? dialog->findChild<QLabel *>(QStringLiteral("heading")) : nullptr;
+    }
+
+    DrovikDashboardScreen *console() const {
+        return qobject_cast<DrovikDashboardScreen *>(app->currentScreen());
+    }
+
+    static QJsonObject bodyOf(const RecordedRequest &request) {
+        return QJsonDocument::fromJson(request.body).object();
+    }
+
+    std::optional<QString> storedToken() const {
+        return store->values.contains(SecureStorage::tokenKey)
+                   ? std::optional(store->values.value(SecureStorage::tokenKey))
+                   : std::nullopt;
+    }
+};

@@ -1,0 +1,413 @@
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVariantAnimation>
+
+#include "drovik_app.h"
+#include "fake_service.h"
+#include "json_literal.h"
+#include "memory_store.h"
+#include "notice_bar.h"
+#include "output_capture.h"
+#include "screens/console_sidebar.h"
+#include "screens/dashboard_screen.h"
+#include "screens/hold_controller.h"
+#include "screens/hold_to_sign_button.h"
+#include "screens/home_terminal.h"
+#include "screens/legal_clauses.h"
+#include "screens/legal_screen.h"
+#include "screens/warning_banner.h"
+#include "services/api_service.h"
+#include "services/diagnostic_output.h"
+#include "widgets/hacker_ui/sidebar_item.h"
+
+using Look = HoldToSignButton::Look;
+
+namespace {
+
+const QString idleCaption = QStringLiteral("[ ЗАЖМИТЕ КНОПКУ ДЛЯ ПОДТВЕРЖДЕНИЯ И ОТКАЗА ОТ ПРАВ ]");
+
+QString holdCaption(int percent) {
+    return QStringLiteral("[ ИДЕТ ФИКСАЦИЯ СИГНАТУРЫ... %1% ]").arg(percent);
+}
+
+QStringList attemptLines(const QString &answer) {
+    return {QStringLiteral("[DEBUG_DROVIK] ЗАПУСК ОТПРАВКИ КОНТРАКТА..."),
+            QStringLiteral("[DEBUG_DROVIK] TARGET USERNAME: \"neo\""),
+            QStringLiteral("[DEBUG_DROVIK] ОТВЕТ ОТ СЕРВЕРА: ") + answer};
+}
+
+// Calls back on every paint of a widget of the window it watches.
+class PaintSpy : public QObject {
+public:
+    PaintSpy(QWidget *window, std::function<void(QWidget *, const QRect &)> onPaint)
+        : _window(window)
+        , _onPaint(std::move(onPaint)) {
+        qApp->installEventFilter(this);
+    }
+    ~PaintSpy() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->window() == _window)
+            _onPaint(widget, static_cast<QPaintEvent *>(event)->region().boundingRect());
+        return false;
+    }
+
+private:
+    QWidget *_window;
+    std::function<void(QWidget *, const QRect &)> _onPaint;
+};
+
+} // namespace
+
+class TestLegalScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeService> service;
+    std::unique_ptr<DrovikApp> app;
+    QPointer<LegalScreen> legal;
+    QStringList lines;
+
+    void open(bool legalAccepted) {
+        legal = new LegalScreen(QStringLiteral("neo"), legalAccepted);
+        app = std::make_unique<DrovikApp>(legal);
+        app->resize(1280, 720);
+        app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+    }
+
+    HoldToSignButton *button() const { return legal->button(); }
+    QVariantAnimation *run() const { return legal->holdController()->animation(); }
+    void press() {
+        legal->clauseArea()->ensureWidgetVisible(button());
+        QTest::mousePress(button(), Qt::LeftButton, {}, button()->rect().center());
+    }
+    void release() { QTest::mouseRelease(button(), Qt::LeftButton, {}, button()->rect().center()); }
+    // Puts the hold's run at a point of its course.
+    void runTo(int ms) { run()->setCurrentTime(ms); }
+    qsizetype acceptRequests() const { return service->requestsTo("/legal/accept").size(); }
+
+private slots:
+    void init() {
+        service = std::make_unique<FakeService>();
+        ApiService::setBaseUrl(service->baseUrl());
+        installMemoryStore();
+        lines.clear();
+        setDiagnosticSink([this](const QString &line) { lines << line; });
+    }
+    void cleanup() {
+        app.reset();
+        legal = nullptr;
+        setDiagnosticSink({});
+    }
+
+    void clauses() {
+        const QList<LegalClause> &clauses = legalClauses();
+        QCOMPARE(clauses.size(), 12);
+        for (qsizetype i = 0; i < clauses.size(); ++i) {
+            QVERIFY(clauses[i].heading.startsWith(QString::number(i + 1) + ". "));
+            QVERIFY2(clauses[i].body.size() >= 190 && clauses[i].body.size() <= 390,
+                     qPrintable(clauses[i].heading));
+        }
+    }
+
+    void layout() {
+        open(false);
+        QScrollArea *area = legal->clauseArea();
+        QCOMPARE(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QVERIFY(area->verticalScrollBar()->isVisible());
+        QCOMPARE(area->verticalScrollBar()->width(), 6);
+        QWidget *panel = area->parentWidget();
+        QVERIFY(panel->width() <= 900);
+        // The scroll bar stands 2 from the panel's right edge.
+        const QRect bar(area->verticalScrollBar()->mapTo(panel, QPoint(0, 0)),
+                        area->verticalScrollBar()->size());
+        QCOMPARE(panel->width() - 1 - bar.right(), 2);
+        QCOMPARE(button()->width(), legal->banner()->width());
+        QCOMPARE(button()->height(), 70);
+        QCOMPARE(button()->look(), Look::hold);
+        QCOMPARE(button()->accessibleName().isEmpty(), false);
+        QVERIFY(button()->accessibleDescription().contains(QStringLiteral("Пробел")));
+    }
+
+    void acceptedProfileShowsTheActiveContract() {
+        open(true);
+        QCOMPARE(button()->look(), Look::accepted);
+        QVERIFY(!legal->banner()->isVisible());
+        QCOMPARE(legal->banner()->pulse()->state(), QAbstractAnimation::Stopped);
+        press();
+        QTest::keyPress(button(), Qt::Key_Space);
+        QVERIFY(!legal->holdController()->isRunning());
+        QCOMPARE(legal->holdProgress(), 0.0);
+        release();
+        QTest::qWait(100);
+        QCOMPARE(acceptRequests(), 0);
+        QCOMPARE(button()->look(), Look::accepted);
+    }
+
+    void percentIsCutNotRounded_data() {
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("0.979") << 0.979 << 97;
+        QTest::newRow("0.5") << 0.5 << 50;
+        QTest::newRow("0.004") << 0.004 << 0;
+        QTest::newRow("0.999") << 0.999 << 99;
+        QTest::newRow("1") << 1.0 << 100;
+    }
+    void percentIsCutNotRounded() {
+        QFETCH(double, progress);
+        QFETCH(int, percent);
+        QCOMPARE(HoldToSignButton::wholePercent(progress), percent);
+        QCOMPARE(HoldToSignButton::holdCaption(progress), holdCaption(percent));
+    }
+
+    void holdShowsTheCutPercentage() {
+        open(false);
+        QCOMPARE(HoldToSignButton::holdCaption(button()->progress()), idleCaption);
+        press();
+        runTo(1958);
+        QCOMPARE(legal->holdProgress(), 0.979);
+        QCOMPARE(HoldToSignButton::holdCaption(button()->progress()), holdCaption(97));
+        QCOMPARE(button()->look(), Look::hold);
+        release();
+    }
+
+    void releaseBelowTheThresholdDrainsToIdle() {
+        open(false);
+        press();
+        runTo(1940);
+        QCOMPARE(legal->holdProgress(), 0.97);
+        release();
+        QVERIFY(legal->holdController()->isRunning());
+        QCOMPARE(run()->endValue().toDouble(), 0.0);
+        // Back from where the hold stood, at the rate of a full run in 2 s.
+        QVERIFY2(qAbs(run()->duration() - 1940) <= 40,
+                 qPrintable(QString::number(run()->duration())));
+        runTo(run()->duration() - 8);
+        QVERIFY(legal->holdProgress() > 0);
+        QCOMPARE(HoldToSignButton::holdCaption(button()->progress()), holdCaption(0));
+        runTo(run()->duration());
+        QCOMPARE(legal->holdProgress(), 0.0);
+        QCOMPARE(HoldToSignButton::holdCaption(button()->progress()), idleCaption);
+        QTest::qWait(50);
+        QCOMPARE(acceptRequests(), 0);
+        QVERIFY(lines.isEmpty());
+    }
+
+    void pressWhileDrainingContinuesFromTheFill() {
+        open(false);
+        press();
+        runTo(1000);
+        release();
+        runTo(run()->duration() / 2);
+        const double drained = legal->holdProgress();
+        QVERIFY(drained > 0.2 && drained < 0.3);
+        press();
+        QCOMPARE(legal->holdProgress(), drained);
+        QCOMPARE(run()->startValue().toDouble(), drained);
+        QCOMPARE(run()->endValue().toDouble(), 1.0);
+        QVERIFY(qAbs(run()->duration() - (1 - drained) * 2000) <= 1);
+        runTo(200);
+        QVERIFY(legal->holdProgress() > drained);
+        release();
+    }
+
+    void spaceHoldsLikeThePointer() {
+        open(false);
+        app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app.get()));
+        button()->setFocus();
+        QTest::keyPress(button(), Qt::Key_Space);
+        QVERIFY(legal->holdController()->isRunning());
+        QCOMPARE(run()->endValue().toDouble(), 1.0);
+        // A held key repeats as release and press pairs, which change nothing.
+        QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ", true);
+        QKeyEvent repeatPress(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+        QApplication::sendEvent(button(), &repeatRelease);
+        QApplication::sendEvent(button(), &repeatPress);
+        QCOMPARE(run()->endValue().toDouble(), 1.0);
+        runTo(500);
+        QTest::keyRelease(button(), Qt::Key_Space);
+        QCOMPARE(run()->endValue().toDouble(), 0.0);
+    }
+
+    void leavingThePointerCancelsTheHold() {
+        open(false);
+        press();
+        QCOMPARE(run()->endValue().toDouble(), 1.0);
+        runTo(500);
+        QTest::mouseMove(button(), QPoint(button()->width() / 2, button()->height() + 20));
+        QCOMPARE(run()->endValue().toDouble(), 0.0);
+        release();
+    }
+
+    void acceptanceSendsOneRequest() {
+        service->script("/legal/accept", ScriptedReply::json(200, jsonLiteral("{'ok':true}"), 100));
+        open(false);
+        press();
+        runTo(1959);
+        QCOMPARE(button()->look(), Look::hold);
+        runTo(1960);
+        QVERIFY(legal->isSigning());
+        QCOMPARE(button()->look(), Look::signing);
+        // The pointer does nothing while the request runs.
+        release();
+        press();
+        release();
+        QTRY_VERIFY(legal->isAccepted());
+        QCOMPARE(button()->look(), Look::accepted);
+        QVERIFY(!legal->banner()->isVisible());
+        QCOMPARE(legal->banner()->pulse()->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(legal->holdProgress(), 1.0);
+        QVERIFY(!legal->holdController()->isRunning());
+        QTest::qWait(150);
+        press();
+        QCOMPARE(legal->holdProgress(), 1.0);
+        QCOMPARE(acceptRequests(), 1);
+        QCOMPARE(service->requestsTo("/legal/accept").first().body,
+                 jsonLiteral("{'username':'neo'}"));
+        QCOMPARE(lines, attemptLines("{success: true, data: {ok: true}}"));
+    }
+
+    void refusalTriesOnceMoreThenDrains() {
+        service->script("/legal/accept",
+                        ScriptedReply::json(403, jsonLiteral("{'error':'DENIED'}"), 100));
+        open(false);
+        // The button's look at each of its paints, with the number of lines printed by then.
+        QList<QPair<Look, qsizetype>> painted;
+        PaintSpy spy(app.get(), [&](QWidget *widget, const QRect &) {
+            if (widget == button())
+                painted << qMakePair(button()->look(), lines.size());
+        });
+        press();
+        runTo(1960);
+        release(); // ignored while signing
+        QTRY_VERIFY_WITH_TIMEOUT(!legal->isSigning(), 2000);
+        // The first refusal started the second attempt at once: the waiting look never left.
+        QVERIFY(painted.contains(qMakePair(Look::signing, qsizetype(5))));
+        for (const auto &[look, printed] : std::as_const(painted))
+            QVERIFY(printed < 2 || printed >= 6 || look == Look::signing);
+        QCOMPARE(button()->look(), Look::hold);
+        QCOMPARE(run()->endValue().toDouble(), 0.0);
+        QVERIFY(legal->holdProgress() < LegalScreen::signingThreshold);
+        runTo(run()->duration());
+        QCOMPARE(HoldToSignButton::holdCaption(button()->progress()), idleCaption);
+        QTest::qWait(200);
+        QCOMPARE(acceptRequests(), 2);
+        QCOMPARE(lines, attemptLines("{success: false, error: DENIED}") +
+                            attemptLines("{success: false, error: DENIED}"));
+        // Nothing tells the operator.
+        QVERIFY(!app->notice()->isVisible());
+        for (const QLabel *label : legal->findChildren<QLabel *>())
+            QVERIFY(!label->text().contains(QStringLiteral("DENIED")));
+        // And the button can be held again.
+        press();
+        QVERIFY(legal->holdController()->isRunning());
+        QCOMPARE(run()->endValue().toDouble(), 1.0);
+        release();
+    }
+
+    void linesGoToStandardOutputWhole() {
+        setDiagnosticSink({});
+        service->script("/legal/accept", ScriptedReply::json(200, "{}"));
+        open(false);
+        OutputCapture capture;
+        press();
+        runTo(1960);
+        const bool accepted = QTest::qWaitFor([this] { return legal->isAccepted(); }, 3000);
+        const QByteArray output = capture.finish();
+        QVERIFY(accepted);
+        QByteArray expected;
+        for (const QString &line : attemptLines("{success: true, data: {}}"))
+            expected += line.toUtf8() + '\n';
+        QVERIFY2(output.contains(expected), output.constData());
+    }
+
+    void leavingTheModuleWhileSigningTouchesNothing() {
+        service->script("/legal/accept", ScriptedReply::json(200, "{}", 300));
+        auto *console = new DrovikDashboardScreen(
+            ConsoleProfile{"neo", "0", "ТОМАС", "АНДЕРСОН", std::nullopt, false});
+        app = std::make_unique<DrovikApp>(console);
+        app->resize(1280, 720);
+        app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+        auto choose = [&](int index) {
+            SidebarItem *item = console->menuItems().value(index);
+            console->findChild<ConsoleSidebar *>()->menuArea()->ensureWidgetVisible(item);
+            QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
+        };
+
+        choose(11);
+        legal = qobject_cast<LegalScreen *>(console->activeModule());
+        QVERIFY(legal);
+        QPointer<LegalScreen> left(legal);
+        press();
+        runTo(1960);
+        QVERIFY(legal->isSigning());
+        choose(0);
+        QVERIFY(qobject_cast<HomeTerminal *>(console->activeModule()));
+        QTRY_VERIFY(!left);
+        QTRY_COMPARE(lines.size(), 3);
+        QCOMPARE(lines, attemptLines("{success: true, data: {}}"));
+        QCOMPARE(acceptRequests(), 1);
+        QVERIFY(qobject_cast<HomeTerminal *>(console->activeModule()));
+
+        // The acceptance lived and died with that view; the console still says not accepted.
+        choose(11);
+        legal = qobject_cast<LegalScreen *>(console->activeModule());
+        QVERIFY(legal);
+        QVERIFY(!legal->isAccepted());
+        QCOMPARE(button()->look(), Look::hold);
+        QVERIFY(legal->banner()->isVisible());
+    }
+
+    void bannerPulsesAndRepaintsOnlyItself() {
+        open(false);
+        WarningBanner *banner = legal->banner();
+        QVariantAnimation *pulse = banner->pulse();
+        QCOMPARE(pulse->state(), QAbstractAnimation::Running);
+        const QList<QPair<int, double>> course{
+            {0, 0.2}, {500, 0.6}, {1000, 1.0}, {1500, 0.6}, {2000 - 1, 0.2}};
+        for (const auto &[ms, opacity] : course) {
+            pulse->setCurrentTime(ms);
+            QVERIFY2(qAbs(banner->opacity() - opacity) < 0.01,
+                     qPrintable(QStringLiteral("%1 ms: %2").arg(ms).arg(banner->opacity())));
+        }
+        // Ease-in-out: slow at the ends, fast in the middle.
+        pulse->setCurrentTime(100);
+        const double nearEnd = banner->opacity() - 0.2;
+        pulse->setCurrentTime(500);
+        const double middle = banner->opacity();
+        pulse->setCurrentTime(600);
+        QVERIFY(banner->opacity() - middle > 2 * nearEnd);
+
+        legal->clauseArea()->ensureWidgetVisible(banner);
+        QTest::qWait(100);
+        QList<QRect> painted;
+        {
+            PaintSpy spy(app.get(), [&](QWidget *widget, const QRect &area) {
+                painted << QRect(widget->mapTo(app.get(), area.topLeft()), area.size());
+            });
+            QTest::qWait(300);
+        }
+        const QRect bannerArea(banner->mapTo(app.get(), QPoint(0, 0)), banner->size());
+        QVERIFY(!painted.isEmpty());
+        for (const QRect &area : std::as_const(painted))
+            QVERIFY2(bannerArea.contains(area), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                               .arg(area.x())
+                                                               .arg(area.y())
+                                                               .arg(area.width())
+                                                               .arg(area.height())));
+
+        legal->hide();
+        QCOMPARE(pulse->state(), QAbstractAnimation::Stopped);
+    }
+};
+
+QTEST_MAIN(TestLegalScreen)
+#include "tst_legal_screen.moc"

@@ -1,0 +1,182 @@
+// The authentication dialog over the welcome screen, in each of its steps: as it opens, with an
+// error line, and while a request is under way. The service's replies come from a local canned
+// service, so every picture shows what the dialog makes of a real reply.
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "canned_service.h"
+#include "drovik_app.h"
+#include "gallery.h"
+#include "services/api_service.h"
+#include "welcome_screen.h"
+#include "widgets/auth_modal.h"
+#include "widgets/hacker_ui/hacker_button.h"
+#include "widgets/hacker_ui/hacker_input.h"
+
+namespace {
+
+const QSize windowSize(1280, 720);
+const QByteArray enrolmentLink = "otpauth://totp/Drovik%20OS:neo?secret=JBSWY3DPEHPK3PXP"
+                                 "&issuer=Drovik%20OS";
+
+CannedService &service() {
+    static CannedService instance;
+    ApiService::setBaseUrl(instance.baseUrl());
+    return instance;
+}
+
+// Lets the fade and the size animation finish.
+void settle(int ms = 400) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void settleUntil(const std::function<bool()> &done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 6000)
+        settle(20);
+    settle();
+}
+
+AuthModal *dialogOf(QWidget *window) {
+    return qobject_cast<AuthModal *>(static_cast<DrovikApp *>(window)->modalDialog());
+}
+
+AuthModal *open(QWidget *window) {
+    auto *app = static_cast<DrovikApp *>(window);
+    static_cast<WelcomeScreen *>(app->currentScreen())->connectButton()->click();
+    settle();
+    return dialogOf(window);
+}
+
+void type(AuthModal *dialog, const char *field, const QString &text) {
+    dialog->findChild<HackerInput *>(QLatin1String(field))->setText(text);
+}
+
+void press(AuthModal *dialog) {
+    for (HackerButton *button : dialog->findChildren<HackerButton *>())
+        if (button->isVisibleTo(dialog))
+            return button->click();
+}
+
+void toggle(AuthModal *dialog) {
+    dialog->findChild<QAbstractButton *>(QStringLiteral("toggleLink"))->click();
+    settle();
+}
+
+// Presses the step's button and waits for the outcome, or only for the busy state.
+void submit(AuthModal *dialog, bool waitForOutcome = true) {
+    press(dialog);
+    if (waitForOutcome)
+        settleUntil([dialog] { return !dialog->isLoading(); });
+    else
+        settle();
+}
+
+AuthModal *loggingIn(QWidget *window) {
+    AuthModal *dialog = open(window);
+    type(dialog, "identifier", QStringLiteral("neo"));
+    type(dialog, "securityKey", QStringLiteral("red pill"));
+    return dialog;
+}
+
+AuthModal *atCodeStep(QWidget *window) {
+    service().answer(QStringLiteral("/login"), 401, R"({"error":"ТРЕБУЕТСЯ КОД 2FA"})");
+    AuthModal *dialog = loggingIn(window);
+    submit(dialog);
+    return dialog;
+}
+
+AuthModal *registering(QWidget *window) {
+    AuthModal *dialog = open(window);
+    toggle(dialog);
+    type(dialog, "identifier", QStringLiteral("neo"));
+    type(dialog, "firstName", QStringLiteral("Thomas"));
+    type(dialog, "lastName", QStringLiteral("Anderson"));
+    type(dialog, "birthDate", QStringLiteral("11.03.1990"));
+    type(dialog, "telegram", QStringLiteral("@neo"));
+    type(dialog, "securityKey", QStringLiteral("red pill"));
+    return dialog;
+}
+
+AuthModal *atQrStep(QWidget *window, const QByteArray &link = enrolmentLink) {
+    service().answer(QStringLiteral("/register"), 200, R"({"totp_uri":")" + link + R"("})");
+    AuthModal *dialog = registering(window);
+    submit(dialog);
+    return dialog;
+}
+
+GalleryShot shot(const char *name, std::function<void(QWidget *)> prepare) {
+    return {QLatin1String(name), windowSize, [] { return new DrovikApp(new WelcomeScreen); },
+            std::move(prepare)};
+}
+
+const GalleryArea dialog(QStringLiteral("dialog"), [] {
+    return QList<GalleryShot>{
+        shot("login", [](QWidget *window) { loggingIn(window); }),
+        shot("login_error", [](QWidget *window) { submit(open(window)); }),
+        shot("login_refused",
+             [](QWidget *window) {
+                 service().answer(QStringLiteral("/login"), 401, R"({"error":"доступ запрещён"})");
+                 submit(loggingIn(window));
+             }),
+        shot("login_busy",
+             [](QWidget *window) {
+                 service().answer(QStringLiteral("/login"), 0);
+                 submit(loggingIn(window), false);
+             }),
+        shot("code", [](QWidget *window) { atCodeStep(window); }),
+        shot("code_error",
+             [](QWidget *window) {
+                 AuthModal *dialog = atCodeStep(window);
+                 service().answer(QStringLiteral("/login"), 401, R"({"error":"код неверен"})");
+                 type(dialog, "loginCode", QStringLiteral("123456"));
+                 submit(dialog);
+             }),
+        shot("code_busy",
+             [](QWidget *window) {
+                 AuthModal *dialog = atCodeStep(window);
+                 service().answer(QStringLiteral("/login"), 0);
+                 type(dialog, "loginCode", QStringLiteral("123456"));
+                 submit(dialog, false);
+             }),
+        shot("register",
+             [](QWidget *window) {
+                 AuthModal *dialog = open(window);
+                 toggle(dialog);
+             }),
+        shot("register_date_error",
+             [](QWidget *window) {
+                 AuthModal *dialog = open(window);
+                 toggle(dialog);
+                 submit(dialog);
+             }),
+        shot("register_error",
+             [](QWidget *window) {
+                 service().answer(QStringLiteral("/register"), 409,
+                                  R"({"error":"идентификатор занят"})");
+                 submit(registering(window));
+             }),
+        shot("register_busy",
+             [](QWidget *window) {
+                 service().answer(QStringLiteral("/register"), 0);
+                 submit(registering(window), false);
+             }),
+        shot("qr", [](QWidget *window) { atQrStep(window); }),
+        shot("qr_error",
+             [](QWidget *window) {
+                 AuthModal *dialog = atQrStep(window);
+                 service().answer(QStringLiteral("/register/verify"), 401,
+                                  R"({"error":"код просрочен"})");
+                 type(dialog, "verifyCode", QStringLiteral("123456"));
+                 submit(dialog);
+             }),
+        shot("qr_without_link", [](QWidget *window) { atQrStep(window, QByteArray()); }),
+    };
+});
+
+} // namespace
