@@ -52,6 +52,8 @@ private slots:
     void gridLineAlpha_data();
     void gridLineAlpha();
     void gridEmptyArea();
+    void gridExposedPart_data();
+    void gridExposedPart();
     void gridHoldsItsChild();
 
     void bracketEmptyChild();
@@ -143,6 +145,33 @@ void TestHackerUi::gridEmptyArea() {
         grid.resize(size);
         grid.grab(); // paints without error
     }
+}
+
+void TestHackerUi::gridExposedPart_data() {
+    QTest::addColumn<QRect>("exposed");
+    QTest::newRow("on lines") << QRect(30, 60, 90, 60);
+    QTest::newRow("between lines") << QRect(31, 61, 28, 28);
+    QTest::newRow("one past a line") << QRect(29, 59, 33, 33);
+    QTest::newRow("a single column") << QRect(90, 0, 1, 300);
+    QTest::newRow("over the far edges") << QRect(350, 250, 100, 100);
+}
+
+// A repaint of part of the area draws exactly what the whole paint draws there, and nothing else.
+void TestHackerUi::gridExposedPart() {
+    QFETCH(QRect, exposed);
+    const QSize size(400, 300);
+    const auto paint = [size](const QRectF &part) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        GridBackground::paintGrid(painter, size, 1.0, part);
+        return image;
+    };
+    const QImage whole = paint(QRectF());
+    const QImage part = paint(exposed);
+    const QRect inside = exposed.intersected(QRect(QPoint(), size));
+    QCOMPARE(part.copy(inside), whole.copy(inside));
+    QCOMPARE(boundsWhere(part, painted).united(inside), inside);
 }
 
 void TestHackerUi::gridHoldsItsChild() {

@@ -12,6 +12,7 @@
 #include "memory_store.h"
 #include "notice_bar.h"
 #include "output_capture.h"
+#include "pixel_probe.h"
 #include "screens/console_sidebar.h"
 #include "screens/dashboard_screen.h"
 #include "screens/hold_controller.h"
@@ -364,6 +365,25 @@ private slots:
         QVERIFY(!legal->isAccepted());
         QCOMPARE(button()->look(), Look::hold);
         QVERIFY(legal->banner()->isVisible());
+    }
+
+    // The banner paints a picture of itself at the pulse's opacity: the frame follows the
+    // opacity, and a new width lays the banner out anew, as one made at that width.
+    void bannerLookFollowsOpacityAndWidth() {
+        const QString text = QStringLiteral("ВНИМАНИЕ: БЕЗ ПРИНЯТИЯ ДАННЫХ УСЛОВИЙ");
+        WarningBanner resized(text);
+        WarningBanner fresh(text);
+        const auto frameAlpha = [](WarningBanner &banner, int ms) {
+            banner.pulse()->setCurrentTime(ms);
+            return PixelProbe::grab(&banner).pixelColor(0, banner.height() / 2).alpha();
+        };
+        resized.resize(600, resized.heightForWidth(600));
+        QVERIFY(qAbs(frameAlpha(resized, 1000) - 204) <= 2); // 80% at full opacity
+        QVERIFY(qAbs(frameAlpha(resized, 0) - 41) <= 2);     // and at 20%
+        resized.resize(200, resized.heightForWidth(200));
+        fresh.resize(resized.size());
+        QVERIFY(resized.height() > resized.heightForWidth(600)); // the text wraps anew
+        QCOMPARE(PixelProbe::grab(&resized), PixelProbe::grab(&fresh));
     }
 
     void bannerPulsesAndRepaintsOnlyItself() {

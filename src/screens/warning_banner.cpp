@@ -76,9 +76,24 @@ void WarningBanner::resizeEvent(QResizeEvent *event) {
     WidthFollowing::afterResize(this);
 }
 
+// The banner looks the same at every step of the pulse but for its opacity: it is drawn once per
+// size and the picture is laid down at the current opacity. Laying out and drawing the text and
+// stroking the frame at every step cost three times what the picture does.
 void WarningBanner::paintEvent(QPaintEvent *) {
+    const qreal ratio = devicePixelRatioF();
+    if (_face.size() != size() * ratio || _face.devicePixelRatio() != ratio) {
+        _face = QPixmap(size() * ratio);
+        _face.setDevicePixelRatio(ratio);
+        _face.fill(Qt::transparent);
+        QPainter facePainter(&_face);
+        _paintFace(facePainter);
+    }
     QPainter painter(this);
     painter.setOpacity(_opacity);
+    painter.drawPixmap(0, 0, _face);
+}
+
+void WarningBanner::_paintFace(QPainter &painter) const {
     const QRectF frame = QRectF(rect()).adjusted(borderWidth / 2.0, borderWidth / 2.0,
                                                  -borderWidth / 2.0, -borderWidth / 2.0);
     painter.setPen(QPen(Theme::withOpacity(Theme::alarmRed, 0.8), borderWidth));

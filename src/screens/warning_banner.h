@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 class QVariantAnimation;
@@ -33,8 +34,10 @@ protected:
 
 private:
     static QFont _font();
+    void _paintFace(QPainter &painter) const;
 
     const QString _text;
     QVariantAnimation *_pulse = nullptr;
     double _opacity = lowestOpacity;
+    QPixmap _face; // the banner at full opacity, for the current size
 };

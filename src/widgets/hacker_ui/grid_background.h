@@ -19,7 +19,9 @@ public:
 
     // Paints the grid of an area of `size` from the painter's origin: vertical lines at
     // x = 0, 30, ... while x < width, then horizontal ones at y = 0, 30, ... while y < height.
-    static void paintGrid(QPainter &painter, QSizeF size, double opacity);
+    // Given an `exposed` part, only the lines across it are drawn, and only over it.
+    static void paintGrid(QPainter &painter, QSizeF size, double opacity,
+                          const QRectF &exposed = QRectF());
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,0 +1,68 @@
+# Figures of a process and its descendants from /proc: proportional set size, CPU time and
+# wake-ups. Source it. A tree matters for multi-process peers; a single process is a tree of one.
+
+# The process and every descendant, one pid a line.
+proc_tree() {
+    local root="$1" stat line pid
+    local -A children=()
+    for stat in /proc/[0-9]*/stat; do
+        read -r line 2>/dev/null <"$stat" || continue
+        pid="${stat#/proc/}"
+        pid="${pid%/stat}"
+        # The command name in parentheses may hold blanks; the parent pid is the second field
+        # after it.
+        line="${line##*) }"
+        set -- $line
+        children[$2]+=" $pid"
+    done
+    local queue=("$root")
+    while ((${#queue[@]})); do
+        pid="${queue[0]}"
+        queue=("${queue[@]:1}")
+        [ -d "/proc/$pid" ] || continue
+        echo "$pid"
+        queue+=(${children[$pid]:-})
+    done
+}
+
+# PSS of the tree in kB.
+proc_pss_kb() {
+    local pid total=0 kb
+    for pid in $(proc_tree "$1"); do
+        kb="$(awk '/^Pss:/ { print $2 }' "/proc/$pid/smaps_rollup" 2>/dev/null)" || continue
+        total=$((total + ${kb:-0}))
+    done
+    echo "$total"
+}
+
+# "pid cpu-ticks wake-ups" per process of the tree: user plus system time in clock ticks, and
+# the voluntary context switches of all its threads (each one a sleep that something woke).
+proc_snapshot() {
+    local pid line
+    for pid in $(proc_tree "$1"); do
+        read -r line 2>/dev/null <"/proc/$pid/stat" || continue
+        line="${line##*) }"
+        set -- $line
+        echo "$pid $((${12} + ${13})) $(cat /proc/"$pid"/task/*/status 2>/dev/null |
+            awk '/^voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }')"
+    done
+}
+
+# Watches the tree for SECONDS and prints "cpu-ms wake-ups" spent in that time. Processes born
+# meanwhile count in full; those that end meanwhile are lost.
+proc_usage_over() {
+    local root="$1" seconds="$2" before
+    before="$(proc_snapshot "$root")"
+    sleep "$seconds"
+    proc_snapshot "$root" | awk -v hz="$(getconf CLK_TCK)" -v before="$before" '
+        BEGIN {
+            n = split(before, lines, "\n")
+            for (i = 1; i <= n; i++) {
+                split(lines[i], f, " ")
+                ticks[f[1]] = f[2]
+                wakes[f[1]] = f[3]
+            }
+        }
+        { cpu += $2 - ticks[$1]; woken += $3 - wakes[$1] }
+        END { printf "%d %d\n", cpu * 1000 / hz, woken }'
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Benchmarks of the client against a floor (a bare Qt Widgets window) and, with --with-chromium,
+# a web page with the same look in Chromium: start-up, memory, idle and animation cost, and the
+# size of the binary. Installs what it needs, builds Release into build-bench/, runs ROUNDS
+# interleaved rounds (default 7) in a private X session and network, prints the table and writes
+# it to bench/results/latest.md.
+# Usage: bench/run.sh [ROUNDS] [--with-chromium]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build-bench"
+rounds=7
+chromium=""
+for argument in "$@"; do
+    case "$argument" in
+    --with-chromium) chromium="--with-chromium" ;;
+    '' | *[!0-9]*)
+        echo "usage: bench/run.sh [ROUNDS] [--with-chromium]" >&2
+        exit 2
+        ;;
+    *) rounds="$argument" ;;
+    esac
+done
+[ "$rounds" -ge 1 ] || { echo "bench/run.sh: ROUNDS must be 1 or more" >&2; exit 2; }
+
+# The probe reads the screen through MIT-SHM; the private network needs ip and unshare.
+extra=(libxcb1-dev libxcb-shm0-dev iproute2 util-linux binutils)
+[ -n "$chromium" ] && extra+=(chromium)
+"$root/scripts/setup" "${extra[@]}"
+DROVIK_BUILD_DIR="$build" DROVIK_BUILD_TYPE=Release "$root/scripts/build.sh" \
+    -DDROVIK_BUILD_TESTS=OFF -DDROVIK_BUILD_BENCH=ON
+
+samples="$(mktemp)"
+trap 'rm -f "$samples"' EXIT
+stripped="$(mktemp)"
+for program in drovik:"$build/src/drovik" floor:"$build/bench/drovik-bench-baseline"; do
+    strip -o "$stripped" "${program#*:}"
+    echo "binary_kb ${program%%:*} 1 $(($(stat -c %s "$stripped") / 1024))" >>"$samples"
+done
+rm -f "$stripped"
+
+# A network of its own keeps the dev service on the client's built-in address away from
+# anything else on this machine; unprivileged, a user namespace grants that.
+load_before="$(cut -d' ' -f1 /proc/loadavg)"
+isolate=(unshare --net)
+[ "$(id -u)" -eq 0 ] || isolate=(unshare --user --map-root-user --net)
+"${isolate[@]}" bash -c 'ip link set lo up && exec "$@"' isolate \
+    "$root/tests/support/with_keyring.sh" "$root/bench/session.sh" "$build" "$rounds" "$samples" \
+    $chromium
+load_after="$(cut -d' ' -f1 /proc/loadavg)"
+
+mkdir -p "$root/bench/results"
+"$root/bench/lib/table.sh" "$samples" "$rounds" "$load_before" "$load_after" | tee "$root/bench/results/latest.md"
