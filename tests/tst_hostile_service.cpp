@@ -1,5 +1,4 @@
 #include <QElapsedTimer>
-#include <QJsonObject>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -20,8 +19,8 @@ namespace {
 constexpr qsizetype fiftyMegabytes = 50 * 1024 * 1024;
 constexpr qsizetype piece = 64 * 1024; // what a raw reply writes at once
 
-QByteArray headersFor(std::optional<qsizetype> contentLength) {
-    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+QByteArray headersFor(std::optional<qsizetype> contentLength, const QByteArray &extra = {}) {
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n" + extra;
     head += contentLength ? "Content-Length: " + QByteArray::number(*contentLength)
                           : QByteArray("Connection: close");
     return head + "\r\n\r\n";
@@ -85,9 +84,7 @@ QByteArray brokenChecksum(const QByteArray &data) {
 }
 
 QByteArray deflatedReply(const QByteArray &body) {
-    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: deflate\r\n"
-           "Content-Length: " +
-           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    return headersFor(body.size(), "Content-Encoding: deflate\r\n") + body;
 }
 
 QByteArray nested(int depth) {

@@ -57,6 +57,8 @@ private slots:
         QTest::newRow("everything deleted") << "1"
                                             << ""
                                             << "";
+        QTest::newRow("lone surrogate") << "" << QString(QChar(0xDC00)) + "1203"
+                                        << "12.03";
     }
     void dateFormatter() {
         QFETCH(QString, previous);
@@ -100,6 +102,9 @@ private slots:
                                    << "neo"
                                    << "@neo";
         QTest::newRow("no length limit") << "" << QString(100, u'x') << "@" + QString(100, u'x');
+        QTest::newRow("lone surrogate") << ""
+                                        << "ne" + QString(QChar(0xD800)) + "o"
+                                        << "@neo";
     }
     void telegramFormatter() {
         QFETCH(QString, previous);

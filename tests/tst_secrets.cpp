@@ -2,72 +2,91 @@
 #include <cstdio>
 #include <functional>
 
-#include "drovik_app.h"
+#include "auth_harness.h"
 #include "fake_platform.h"
-#include "fake_service.h"
 #include "json_literal.h"
-#include "memory_store.h"
 #include "output_capture.h"
-#include "screens/dashboard_screen.h"
-#include "services/api_service.h"
-#include "services/secure_storage.h"
-#include "welcome_screen.h"
 
 namespace {
 
 const QString token = QStringLiteral("tok-5ecret-7f3a9c2e");
 
-// A profile reply that carries the token, as "login" and "register/verify" send it.
-QByteArray profileWithToken() {
-    return jsonLiteral("{'username':'neo','level':3,'first_name':'Thomas','token':'") +
-           token.toUtf8() + jsonLiteral("'}");
+// A reply body with the token in it, as "login" and "register/verify" send it; a hostile
+// service may put it anywhere.
+QByteArray withToken(const char *singleQuotedBefore, const char *singleQuotedAfter = "'}") {
+    return jsonLiteral(singleQuotedBefore) + token.toUtf8() + jsonLiteral(singleQuotedAfter);
 }
 
-// What one scenario leaves behind: the results it received and the application it ran, if any.
-struct SecretsFixture {
-    FakeService *service = nullptr;
-    MemoryStore *store = nullptr;
+QByteArray profileWithToken() {
+    return withToken("{'username':'neo','level':3,'first_name':'Thomas','token':'");
+}
+
+// One road through the program on which the token is handled, and the results it received.
+struct SecretsRun {
+    AuthHarness h;
     QList<ApiResult> results;
-    std::unique_ptr<DrovikApp> app;
 
     template <typename Screen> bool waitForScreen() {
-        return QTest::qWaitFor([this] { return qobject_cast<Screen *>(app->currentScreen()); },
-                               5000);
+        return QTest::qWaitFor(
+            [this] { return qobject_cast<Screen *>(h.app->currentScreen()) != nullptr; }, 5000);
+    }
+    // Starts the program afresh, from its boot screen, with the token stored.
+    void bootTo(const ScriptedReply &autoLogin) {
+        h.store->values.insert(SecureStorage::tokenKey, token);
+        h.service->script("/auto_login", autoLogin);
+        h.app = std::make_unique<DrovikApp>();
+        h.app->show();
     }
 };
 
-// A road through the program on which the token is handled. Returns false when the road could
-// not be walked to its end (the check would then prove nothing).
-using Scenario = std::function<bool(SecretsFixture &)>;
+// Returns false when the road could not be walked to its end (the check would prove nothing).
+using Scenario = std::function<bool(SecretsRun &)>;
 
-bool logIn(SecretsFixture &f) {
-    f.service->script("/login", ScriptedReply::json(200, profileWithToken()));
-    f.results << QCoro::waitFor(ApiService::login("neo", "key", QString("123456")));
-    return f.results.last().success;
+bool logInThroughTheClient(SecretsRun &run) {
+    run.h.service->script("/login", ScriptedReply::json(200, profileWithToken()));
+    run.results << QCoro::waitFor(ApiService::login("neo", "key", QString("123456")));
+    return run.results.last().success;
 }
 
-bool bootWithStoredToken(SecretsFixture &f) {
-    f.store->values.insert(SecureStorage::tokenKey, token);
-    f.service->script("/auto_login", ScriptedReply::json(200, profileWithToken()));
-    f.results << QCoro::waitFor(ApiService::autoLogin(token));
-    f.app = std::make_unique<DrovikApp>();
-    return f.results.last().success && f.waitForScreen<DrovikDashboardScreen>();
+bool logInThroughTheDialog(SecretsRun &run) {
+    run.h.service->script("/login", ScriptedReply::json(200, profileWithToken()));
+    if (!run.h.open())
+        return false;
+    run.h.type("identifier", "neo");
+    run.h.type("securityKey", "key");
+    run.h.pressStepButton();
+    return run.waitForScreen<DrovikDashboardScreen>() && run.h.storedToken() == token;
 }
 
-bool bootWithRefusedToken(SecretsFixture &f) {
-    f.store->values.insert(SecureStorage::tokenKey, token);
-    f.service->script("/auto_login", ScriptedReply::json(401, "{\"error\":{\"token\":\"" +
-                                                                  token.toUtf8() + "\"}}"));
-    f.results << QCoro::waitFor(ApiService::autoLogin(token));
-    f.app = std::make_unique<DrovikApp>();
-    return !f.results.last().success && f.waitForScreen<WelcomeScreen>() &&
-           !f.store->values.contains(SecureStorage::tokenKey);
+bool bootWithStoredToken(SecretsRun &run) {
+    run.bootTo(ScriptedReply::json(200, profileWithToken()));
+    run.results << QCoro::waitFor(ApiService::autoLogin(token));
+    return run.waitForScreen<DrovikDashboardScreen>();
 }
 
-bool deleteToken(SecretsFixture &f) {
-    f.store->values.insert(SecureStorage::tokenKey, token);
+bool bootWithRefusedToken(SecretsRun &run) {
+    // A service that echoes the refused token back in its error.
+    const ScriptedReply refusal = ScriptedReply::json(401, withToken("{'error':{'token':'", "'}}"));
+    run.bootTo(refusal);
+    run.results << QCoro::waitFor(ApiService::autoLogin(token));
+    return run.waitForScreen<WelcomeScreen>() && !run.h.storedToken();
+}
+
+bool logOutFromTheConsole(SecretsRun &run) {
+    run.bootTo(ScriptedReply::json(200, profileWithToken()));
+    if (!run.waitForScreen<DrovikDashboardScreen>())
+        return false;
+    auto *terminate = run.h.app->currentScreen()->findChild<HackerButton *>();
+    if (!terminate)
+        return false;
+    QTest::mouseClick(terminate, Qt::LeftButton, {}, terminate->rect().center());
+    return run.waitForScreen<WelcomeScreen>() && !run.h.storedToken();
+}
+
+bool deleteToken(SecretsRun &run) {
+    run.h.store->values.insert(SecureStorage::tokenKey, token);
     QCoro::waitFor(SecureStorage::deleteToken());
-    return !f.store->values.contains(SecureStorage::tokenKey);
+    return !run.h.storedToken();
 }
 
 } // namespace
@@ -78,35 +97,37 @@ class TestSecrets : public QObject {
     Q_OBJECT
 
 private slots:
-    // New roads that touch the token (log-out, the dialog) join this table.
+    // New roads that touch the token join this table.
     void tokenIsNeverShown_data() {
         QTest::addColumn<Scenario>("scenario");
         QTest::addColumn<QString>("printedLine"); // a line the road prints, proof it was walked
         const QString versionReply = "[DEBUG] ОТВЕТ СЕРВЕРА: {success: true, data: {";
-        QTest::newRow("log-in") << Scenario(logIn) << "";
+        QTest::newRow("log-in") << Scenario(logInThroughTheClient) << "";
+        QTest::newRow("log-in through the dialog") << Scenario(logInThroughTheDialog) << "";
         QTest::newRow("boot with a stored token") << Scenario(bootWithStoredToken) << versionReply;
         QTest::newRow("boot with a refused token")
             << Scenario(bootWithRefusedToken) << versionReply;
+        QTest::newRow("log-out") << Scenario(logOutFromTheConsole) << versionReply;
         QTest::newRow("token deleted") << Scenario(deleteToken) << "";
     }
     void tokenIsNeverShown() {
         QFETCH(Scenario, scenario);
         QFETCH(QString, printedLine);
-        const auto service = startFakeService();
+        auto run = std::make_unique<SecretsRun>();
         // The version reply is printed whole; here it carries the token too.
-        service->script(
+        run->h.service->script(
             "/system/check_update",
-            ScriptedReply::json(200, jsonLiteral("{'latest_version':'1.0.0','token':'") +
-                                         token.toUtf8() + jsonLiteral("'}")));
+            ScriptedReply::json(200, withToken("{'latest_version':'1.0.0','token':'")));
         installFakePlatform(); // the version the service names: no update
-        SecretsFixture fixture{service.get(), installMemoryStore(), {}, {}};
 
         OutputCapture capture;
         // Proof that the capture sees both ways a line can leave the program.
         std::fputs("[DEBUG] capture works\n", stdout);
         qWarning("capture works on the message channel");
-        const bool walked = scenario(fixture);
-        fixture.app.reset();
+        const bool walked = scenario(*run);
+        const QList<RecordedRequest> requests = run->h.service->requests();
+        const QList<ApiResult> results = run->results;
+        run.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QByteArray printed = capture.finish();
 
@@ -115,9 +136,9 @@ private slots:
         QVERIFY(printed.contains("capture works on the message channel"));
         QVERIFY2(printed.contains(printedLine.toUtf8()), printed.constData());
         QVERIFY2(!printed.contains(token.toUtf8()), printed.constData());
-        for (const ApiResult &result : std::as_const(fixture.results))
+        for (const ApiResult &result : results)
             QVERIFY2(!result.toMapText().contains(token), qPrintable(result.toMapText()));
-        for (const RecordedRequest &request : service->requests()) {
+        for (const RecordedRequest &request : requests) {
             QVERIFY(!request.path.contains(token));
             for (const auto &[name, value] : request.headers)
                 QVERIFY2(!value.contains(token.toUtf8()), name.constData());

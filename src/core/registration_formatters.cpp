@@ -1,10 +1,21 @@
 #include "core/registration_formatters.h"
 
-#include <QRegularExpression>
+#include "core/input_filter.h"
+
+// Both filters pick characters one by one: a regular expression refuses to run at all on text
+// that is not valid UTF-16 (a lone surrogate), and would then let every character through.
+
+namespace {
+
+bool isHandleCharacter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           c == u'_';
+}
+
+} // namespace
 
 QString DateFormatter::operator()(const QString &, const QString &proposed) const {
-    static const QRegularExpression notDigit(QStringLiteral("[^0-9]"));
-    const QString digits = QString(proposed).remove(notDigit).left(8);
+    const QString digits = digitsOnly({}, proposed).left(8);
     QString date;
     for (qsizetype i = 0; i < digits.size(); ++i) {
         if (i == 2 || i == 4)
@@ -15,9 +26,9 @@ QString DateFormatter::operator()(const QString &, const QString &proposed) cons
 }
 
 QString TelegramFormatter::operator()(const QString &, const QString &proposed) const {
-    static const QRegularExpression notHandle(QStringLiteral("[^a-zA-Z0-9_]"));
     if (proposed.isEmpty())
         return QStringLiteral("@");
-    const QString handle = proposed.startsWith(QLatin1Char('@')) ? proposed.mid(1) : proposed;
-    return QLatin1Char('@') + QString(handle).remove(notHandle);
+    QString handle = proposed.startsWith(QLatin1Char('@')) ? proposed.mid(1) : proposed;
+    handle.removeIf([](QChar c) { return !isHandleCharacter(c); });
+    return QLatin1Char('@') + handle;
 }

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "theme.h"
-#include "widgets/busy_spinner.h"
+#include "widgets/busy_indicator.h"
 #include "widgets/hacker_ui/icons.h"
 #include "widgets/hacker_ui/width_following.h"
 #include "widgets/hacker_ui/wrapped_text.h"
@@ -44,7 +44,7 @@ QFont noteFont() {
 
 HoldToSignButton::HoldToSignButton(QWidget *parent)
     : QWidget(parent)
-    , _spinner(new BusySpinner(Theme::cyan, this)) {
+    , _spinner(new BusyIndicator(BusyIndicator::Shape::circle, Theme::cyan, this)) {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class BusySpinner;
+class BusyIndicator;
 
 // The legal contract's button, in one of three looks:
 //   hold      70 high, 2 px cyan frame, a cyan fill growing from the left over `progress`, and
@@ -65,5 +65,5 @@ private:
     double _progress = 0;
     bool _pointerHeld = false;
     bool _spaceHeld = false;
-    BusySpinner *_spinner = nullptr;
+    BusyIndicator *_spinner = nullptr;
 };
