@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -62,6 +63,25 @@ protected:
 private:
     QWidget *_window;
     std::function<void(QWidget *, const QRect &)> _onPaint;
+};
+
+// A background that differs at every pixel, under a half-black panel: a backdrop painted from the
+// wrong place or left stale after a move shows.
+class PatternedBackground : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        for (int y = 0; y < height(); ++y)
+            for (int x = 0; x < width(); x += 4)
+                painter.fillRect(x, y, 4, 1, QColor((x * 7) % 256, (y * 5) % 256, (x + y) % 256));
+    }
+};
+
+class HalfBlackPanel : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter(this).fillRect(rect(), QColor(0, 0, 0, 128));
+    }
 };
 
 } // namespace
@@ -386,6 +406,35 @@ private slots:
         QCOMPARE(PixelProbe::grab(&resized), PixelProbe::grab(&fresh));
     }
 
+    // Where the banner puts no ink (its padding), it shows what its ancestors paint beneath it,
+    // also after it has moved.
+    void bannerShowsWhatLiesBeneathIt() {
+        PatternedBackground window;
+        window.resize(400, 300);
+        auto *panel = new HalfBlackPanel;
+        panel->setParent(&window);
+        panel->setGeometry(13, 17, 360, 260);
+        auto *banner = new WarningBanner(QStringLiteral("ВНИМАНИЕ"), panel);
+        banner->setGeometry(7, 11, 300, banner->heightForWidth(300));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        banner->pulse()->setCurrentTime(1000);
+
+        const int inset = WarningBanner::borderWidth + 2;
+        for (const QPoint place : {QPoint(7, 11), QPoint(31, 150)}) {
+            banner->move(place);
+            banner->show();
+            const QImage shown = PixelProbe::grab(&window);
+            banner->hide();
+            const QImage beneath = PixelProbe::grab(&window);
+            const QRect padding(banner->mapTo(&window, QPoint(inset, inset)),
+                                QSize(banner->width() - 2 * inset, WarningBanner::paddingY - 4));
+            QCOMPARE(shown.copy(padding), beneath.copy(padding));
+            QVERIFY(shown.copy(padding.translated(0, -inset - 1)) !=
+                    beneath.copy(padding.translated(0, -inset - 1))); // the frame is there
+        }
+    }
+
     void bannerPulsesAndRepaintsOnlyItself() {
         open(false);
         WarningBanner *banner = legal->banner();
@@ -409,12 +458,16 @@ private slots:
         legal->clauseArea()->ensureWidgetVisible(banner);
         QTest::qWait(100);
         QList<QRect> painted;
+        QSet<QWidget *> paintedWidgets;
         {
             PaintSpy spy(app.get(), [&](QWidget *widget, const QRect &area) {
                 painted << QRect(widget->mapTo(app.get(), area.topLeft()), area.size());
+                paintedWidgets << widget;
             });
             QTest::qWait(300);
         }
+        // Not even the widgets beneath it: it paints them from a picture.
+        QCOMPARE(paintedWidgets, QSet<QWidget *>{banner});
         const QRect bannerArea(banner->mapTo(app.get(), QPoint(0, 0)), banner->size());
         QVERIFY(!painted.isEmpty());
         for (const QRect &area : std::as_const(painted))

@@ -23,6 +23,13 @@ qreal upAndBack(qreal progress) {
     return easeInOut.valueForProgress(there);
 }
 
+QPixmap transparentPixmap(QSize size, qreal ratio) {
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
 } // namespace
 
 WarningBanner::WarningBanner(const QString &text, QWidget *parent)
@@ -40,11 +47,10 @@ WarningBanner::WarningBanner(const QString &text, QWidget *parent)
     _pulse->setEndValue(1.0);
     _pulse->setDuration(2 * halfPulseMs);
     _pulse->setLoopCount(-1);
-    connect(_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        _opacity = value.toDouble();
-        update();
-    });
+    connect(_pulse, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { _onPulse(value.toDouble()); });
     runWhileShown(_pulse, this);
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 QFont WarningBanner::_font() {
@@ -76,21 +82,54 @@ void WarningBanner::resizeEvent(QResizeEvent *event) {
     WidthFollowing::afterResize(this);
 }
 
+// Near the ends of the ease-in-out curve several steps in a row land on the same 8-bit opacity;
+// repainting for them would change no pixel.
+void WarningBanner::_onPulse(double opacity) {
+    _opacity = opacity;
+    const int alpha = qRound(opacity * 255);
+    if (alpha == _paintedAlpha)
+        return;
+    _paintedAlpha = alpha;
+    update();
+}
+
 // The banner looks the same at every step of the pulse but for its opacity: it is drawn once per
-// size and the picture is laid down at the current opacity. Laying out and drawing the text and
-// stroking the frame at every step cost three times what the picture does.
+// size and the picture is laid down at the current opacity over the backdrop. Laying out and
+// drawing the text and stroking the frame at every step cost three times what the picture does,
+// and letting every ancestor repaint beneath it at every step about as much again.
 void WarningBanner::paintEvent(QPaintEvent *) {
     const qreal ratio = devicePixelRatioF();
     if (_face.size() != size() * ratio || _face.devicePixelRatio() != ratio) {
-        _face = QPixmap(size() * ratio);
-        _face.setDevicePixelRatio(ratio);
-        _face.fill(Qt::transparent);
+        _face = transparentPixmap(size(), ratio);
         QPainter facePainter(&_face);
         _paintFace(facePainter);
     }
+    if (_backdropArea != QRect(mapTo(window(), QPoint()), size()) ||
+        _backdrop.devicePixelRatio() != ratio)
+        _renderBackdrop();
     QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawPixmap(0, 0, _backdrop);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setOpacity(_opacity);
     painter.drawPixmap(0, 0, _face);
+}
+
+// Each ancestor from the window down paints its own part beneath the banner, without its
+// children, as it does when the window is painted.
+void WarningBanner::_renderBackdrop() {
+    _backdropArea = QRect(mapTo(window(), QPoint()), size());
+    _backdrop = transparentPixmap(size(), devicePixelRatioF());
+    QList<QWidget *> ancestors;
+    for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        ancestors.prepend(ancestor);
+        if (ancestor->isWindow())
+            break;
+    }
+    QPainter painter(&_backdrop);
+    for (QWidget *ancestor : std::as_const(ancestors))
+        ancestor->render(&painter, QPoint(), QRegion(QRect(mapTo(ancestor, QPoint()), size())),
+                         QWidget::RenderFlags());
 }
 
 void WarningBanner::_paintFace(QPainter &painter) const {

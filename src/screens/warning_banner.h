@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QPixmap>
+#include <QRect>
 #include <QWidget>
 
 class QVariantAnimation;
 
 // A centred warning in alarm red inside a 2 px frame, padded 20 by 15, that pulses between 20%
 // and full opacity: one second up and one back along an ease-in-out curve, for as long as it is
-// shown. A pulse step repaints the banner alone.
+// shown. A pulse step repaints the banner alone: it paints itself opaquely over a picture of what
+// its ancestors paint beneath it, which is why it must sit on still ancestors (a background, a
+// panel), not over siblings or anything that changes while it is in the same place.
 class WarningBanner : public QWidget {
     Q_OBJECT
 public:
@@ -35,9 +38,14 @@ protected:
 private:
     static QFont _font();
     void _paintFace(QPainter &painter) const;
+    void _renderBackdrop();
+    void _onPulse(double opacity);
 
     const QString _text;
     QVariantAnimation *_pulse = nullptr;
     double _opacity = lowestOpacity;
-    QPixmap _face; // the banner at full opacity, for the current size
+    int _paintedAlpha = -1;
+    QPixmap _face;       // the banner at full opacity, for the current size
+    QPixmap _backdrop;   // what the ancestors paint beneath the banner, from _backdropArea
+    QRect _backdropArea; // the banner's place in its window when the backdrop was rendered
 };
