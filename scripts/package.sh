@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Builds the Debian package of the client and checks it as a distribution would:
+#   scripts/package.sh [--base-url URL] [--signer-sha256 HEX] [--screenshot-url URL]
+# The settings may also come from DROVIK_BASE_URL, DROVIK_UPDATE_SIGNER_SHA256 and
+# DROVIK_SCREENSHOT_URL; without them the package talks to the loopback dev service. Builds a
+# Release tree in build-package/ (or $DROVIK_PACKAGE_DIR), runs cpack, lintian, the AppStream,
+# desktop-entry and manual-page validators, then unpacks the package into a throw-away root and
+# checks its file list, the hardening of its binary, that the binary starts, and that every
+# library it loads comes from a package it depends on. The gallery's pictures that the metainfo
+# names are left in build-package/screenshots/, to be published at the screenshot address.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${DROVIK_PACKAGE_DIR:-$root/build-package}"
+base_url="${DROVIK_BASE_URL:-http://127.0.0.1:47800}"
+signer="${DROVIK_UPDATE_SIGNER_SHA256:-}"
+screenshot_url="${DROVIK_SCREENSHOT_URL:-}"
+
+usage() {
+    echo "usage: scripts/package.sh [--base-url URL] [--signer-sha256 HEX] [--screenshot-url URL]" >&2
+    exit 2
+}
+while (($#)); do
+    case "$1" in
+    --base-url) base_url="${2:?}"; shift 2 ;;
+    --signer-sha256) signer="${2:?}"; shift 2 ;;
+    --screenshot-url) screenshot_url="${2:?}"; shift 2 ;;
+    *) usage ;;
+    esac
+done
+
+step() { printf '\n== %s\n' "$*"; }
+die() { echo "package: $*" >&2; exit 1; }
+
+step "set-up"
+"$root/scripts/setup"
+
+step "Release build for $base_url"
+settings=(-DCMAKE_BUILD_TYPE=Release -DDROVIK_BUILD_TESTS=OFF
+    "-DDROVIK_BASE_URL=$base_url" "-DDROVIK_UPDATE_SIGNER_SHA256=$signer")
+[ -z "$screenshot_url" ] || settings+=("-DDROVIK_SCREENSHOT_URL=$screenshot_url")
+cmake -S "$root" -B "$build" "${settings[@]}" >/dev/null
+cmake --build "$build" --parallel "$(nproc)" \
+    --target drovik drovik-devservice drovik-gallery drovik_packaging_files
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+metainfo_built="$build/packaging/os.drovik.client.metainfo.xml"
+
+step "screenshots from the gallery"
+rm -rf "$build/gallery" "$build/screenshots"
+mkdir -p "$build/screenshots"
+QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 "$build/tools/gallery/drovik-gallery" "$build/gallery" >/dev/null
+grep -o '<image[^>]*>[^<]*' "$metainfo_built" | while read -r image; do
+    name="${image##*/}"
+    size="$(sed -n 's/.*width="\([0-9]*\)" height="\([0-9]*\)".*/\1x\2/p' <<<"$image")"
+    [ -f "$build/gallery/$name" ] || die "the metainfo names $name, which the gallery does not draw"
+    actual="$(identify -format '%wx%h' "$build/gallery/$name")"
+    [ "$actual" = "$size" ] || die "$name is $actual, the metainfo says $size"
+    cp "$build/gallery/$name" "$build/screenshots/"
+    echo "$name $actual"
+done
+
+step "cpack"
+rm -f "$build"/drovik_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+deb="$(ls "$build"/drovik_"$version"_*.deb)"
+dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+
+step "lintian"
+# Errors and warnings fail; infos and pedantic notes are shown.
+lintian --fail-on error,warning --display-info --pedantic --no-tag-display-limit "$deb"
+echo "lintian: no error, no warning"
+
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+dpkg-deb -x "$deb" "$tmp/root"
+installed="$tmp/root"
+
+step "validators on the installed files"
+"$root/packaging/validate.sh" "$version" \
+    "$installed/usr/share/applications/os.drovik.client.desktop" \
+    "$installed/usr/share/metainfo/os.drovik.client.metainfo.xml" \
+    "$installed/usr/share/doc/drovik/changelog.gz" \
+    "$installed/usr/share/man/man1/drovik.1.gz"
+
+step "file list"
+# Exactly the listed files, with their modes; the dev service is not among them.
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $1, $2, $6 }' | LC_ALL=C sort >"$tmp/files"
+diff -u "$root/packaging/package-files.txt" "$tmp/files" || die "unexpected file list"
+cat "$tmp/files"
+
+step "hardening of /usr/bin/drovik"
+binary="$installed/usr/bin/drovik"
+header="$(readelf -hW "$binary")" dynamic="$(readelf -dW "$binary")"
+segments="$(readelf -lW "$binary")" symbols="$(readelf --dyn-syms -W "$binary")"
+sections="$(readelf -SW "$binary")"
+grep -q 'Type: *DYN' <<<"$header" && grep -q 'FLAGS_1.*PIE' <<<"$dynamic" || die "not PIE"
+grep -q GNU_RELRO <<<"$segments" || die "no RELRO segment"
+grep -Eq 'BIND_NOW|FLAGS_1.* NOW' <<<"$dynamic" || die "not bound at start (no BIND_NOW)"
+grep -q '__stack_chk_fail' <<<"$symbols" || die "no stack protector"
+grep -q '__[a-z]*_chk@' <<<"$symbols" || die "no fortified libc calls"
+! grep -q '\.symtab' <<<"$sections" || die "not stripped"
+echo "PIE, full RELRO, bind now, stack protector, fortified calls, stripped"
+
+step "the installed binary starts"
+out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$binary" --version)"
+[ "$out" = "drovik $version" ] || die "--version printed '$out'"
+echo "$out"
+
+step "libraries come from declared packages"
+# Rule: every library ldd resolves for the unpacked binary belongs (dpkg -S) to a package that
+# installing this one brings in: a package its Depends names, or one that such a package
+# depends on, followed through Depends and Pre-Depends as installed here. A choice "a | b" is
+# not followed (either may be the one installed) and a virtual name has no dependencies of its
+# own, so the rule may ask for a dependency that is not strictly needed but never passes a
+# library that could be missing.
+names_of() { # a Depends field -> the package names of its groups without alternatives
+    tr ',' '\n' <<<"$1" | grep -v '|' | sed 's/(.*)//; s/:[a-z0-9]*//; s/[[:space:]]//g' | grep . || true
+}
+declare -A covered=()
+queue=($(names_of "$(dpkg-deb -f "$deb" Depends)"))
+while ((${#queue[@]})); do
+    name="${queue[0]}"
+    queue=("${queue[@]:1}")
+    [ -z "${covered[$name]:-}" ] || continue
+    covered[$name]=1
+    fields="$(dpkg-query -W -f='${Depends}, ${Pre-Depends}' "$name" 2>/dev/null)" || continue
+    queue+=($(names_of "$fields"))
+done
+libraries="$(ldd "$binary")"
+missing=0
+if grep 'not found' <<<"$libraries"; then missing=1; fi
+while read -r library; do
+    owner=""
+    for path in "$library" "$(realpath "$library")" "/usr$library" "${library#/usr}"; do
+        owner="$(dpkg -S "$path" 2>/dev/null | head -n1 | cut -d: -f1)" && [ -n "$owner" ] && break
+    done
+    if [ -z "$owner" ]; then
+        echo "  $library: no package owns it"; missing=1
+    elif [ -z "${covered[$owner]:-}" ]; then
+        echo "  $library: from $owner, which the package does not depend on"; missing=1
+    fi
+done < <(grep -o '/[^ ]*' <<<"$libraries" | sort -u)
+((missing == 0)) || die "undeclared libraries"
+echo "$(grep -c '=> /' <<<"$libraries") libraries, each from one of ${#covered[@]} packages the Depends bring in"
+
+step "done: $deb"
