@@ -47,7 +47,8 @@ metainfo_built="$build/packaging/os.drovik.client.metainfo.xml"
 step "screenshots from the gallery"
 rm -rf "$build/gallery" "$build/screenshots"
 mkdir -p "$build/screenshots"
-QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 "$build/tools/gallery/drovik-gallery" "$build/gallery" >/dev/null
+QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 "$build/tools/gallery/drovik-gallery" "$build/gallery" \
+    >"$build/gallery.log" 2>&1 || { cat "$build/gallery.log"; die "the gallery failed"; }
 grep -o '<image[^>]*>[^<]*' "$metainfo_built" | while read -r image; do
     name="${image##*/}"
     size="$(sed -n 's/.*width="\([0-9]*\)" height="\([0-9]*\)".*/\1x\2/p' <<<"$image")"
@@ -62,11 +63,11 @@ step "cpack"
 rm -f "$build"/drovik_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb="$(ls "$build"/drovik_"$version"_*.deb)"
-dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb -f "$deb"
 
 step "lintian"
 # Errors and warnings fail; infos and pedantic notes are shown.
-lintian --fail-on error,warning --display-info --pedantic --no-tag-display-limit "$deb"
+lintian --fail-on error,warning --display-info --pedantic --tag-display-limit 0 "$deb"
 echo "lintian: no error, no warning"
 
 tmp="$(mktemp -d)"
@@ -83,7 +84,7 @@ step "validators on the installed files"
 
 step "file list"
 # Exactly the listed files, with their modes; the dev service is not among them.
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $1, $2, $6 }' | LC_ALL=C sort >"$tmp/files"
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $1, $2, $6 }' | LC_ALL=C sort -k3 >"$tmp/files"
 diff -u "$root/packaging/package-files.txt" "$tmp/files" || die "unexpected file list"
 cat "$tmp/files"
 

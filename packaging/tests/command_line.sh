@@ -15,7 +15,7 @@ out="$(run --help 2>&1)"; status=$?
 
 for refused in --frobnicate -x stray; do
     out="$(run "$refused" 2>&1)"; status=$?
-    [ "$status" -eq 1 ] && grep -q -- "${refused#--}" <<<"$out" ||
+    [ "$status" -eq 1 ] && grep -qF "'${refused##*-}'" <<<"$out" ||
         fail "$refused: status $status, '$out'"
 done
 
