@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 
 #include "drovik_app.h"
 
@@ -34,39 +33,28 @@ void prepareWindow(DrovikApp &window) {
     window.setAttribute(Qt::WA_TranslucentBackground);
 }
 
-// Answers --version and --help and refuses anything else, without a display: only a core
-// application exists while the arguments are read. Yields the exit code when the process ends
-// here; a start without arguments never gets this far.
-std::optional<int> answerCommandLine(int argc, char *argv[]) {
+// Answers --help and --version, and refuses an unknown option, without a display: only a core
+// application exists here, and Qt's parser ends the process in each of these cases. Yields
+// false for a stray argument.
+bool argumentsAccepted(int argc, char *argv[]) {
     QCoreApplication arguments(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(DROVIK_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Desktop client for the Drovik OS service."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    if (!parser.parse(QCoreApplication::arguments())) {
-        std::fprintf(stderr, "drovik: %s\n", qPrintable(parser.errorText()));
-        return EXIT_FAILURE;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "drovik: unexpected argument '%s'\n",
-                     qPrintable(parser.positionalArguments().constFirst()));
-        return EXIT_FAILURE;
-    }
-    if (parser.isSet(help))
-        parser.showHelp(EXIT_SUCCESS);
-    if (parser.isSet(version))
-        parser.showVersion();
-    return std::nullopt;
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.process(arguments);
+    const QStringList stray = parser.positionalArguments();
+    if (!stray.isEmpty())
+        std::fprintf(stderr, "drovik: unexpected argument '%s'\n", qPrintable(stray.constFirst()));
+    return stray.isEmpty();
 }
 
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (argc > 1) {
-        if (const std::optional<int> exitCode = answerCommandLine(argc, argv))
-            return *exitCode;
-    }
+    if (argc > 1 && !argumentsAccepted(argc, argv))
+        return EXIT_FAILURE;
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(DROVIK_VERSION));
     // Lets a Wayland compositor match the window to the installed desktop entry.
