@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# command_line.sh BINARY VERSION: --version, --help and --help-all answer without any display and exit 0;
-# an unknown option or a stray argument is refused with a message and exit status 1.
+# command_line.sh BINARY VERSION: --version, --help and --help-all answer without any display
+# and exit 0; an unknown option or a stray argument is refused with a message and exit status 1.
 set -uo pipefail
 binary="$1" version="$2"
 failed=0
