@@ -113,33 +113,64 @@ step "libraries come from declared packages"
 # not followed (either may be the one installed) and a virtual name has no dependencies of its
 # own, so the rule may ask for a dependency that is not strictly needed but never passes a
 # library that could be missing.
-names_of() { # a Depends field -> the package names of its groups without alternatives
-    tr ',' '\n' <<<"$1" | grep -v '|' | sed 's/(.*)//; s/:[a-z0-9]*//; s/[[:space:]]//g' | grep . || true
+# Reads "package<TAB>Depends field" lines; writes "package<TAB>names", the names being those of
+# the dependency groups without alternatives, without versions or architectures.
+without_alternatives() {
+    awk -F'\t' '{
+        names = ""
+        n = split($2, groups, ",")
+        for (i = 1; i <= n; i++) {
+            if (groups[i] ~ /\|/) continue
+            sub(/\(.*\)/, "", groups[i]); sub(/:[a-z0-9]+/, "", groups[i]); gsub(/[ \t]/, "", groups[i])
+            if (groups[i] != "") names = names " " groups[i]
+        }
+        print $1 "\t" names
+    }'
 }
-declare -A covered=()
-queue=($(names_of "$(dpkg-deb -f "$deb" Depends)"))
+declare -A depends_of=() covered=()
+while IFS=$'\t' read -r name names; do
+    depends_of[$name]="$names"
+done < <(dpkg-query -W -f='${db:Status-Abbrev}\t${Package}\t${Depends}, ${Pre-Depends}\n' |
+    sed -n 's/^ii *\t//p' | without_alternatives)
+queue=($(printf 'drovik\t%s\n' "$(dpkg-deb -f "$deb" Depends)" | without_alternatives | cut -f2))
 while ((${#queue[@]})); do
     name="${queue[0]}"
     queue=("${queue[@]:1}")
     [ -z "${covered[$name]:-}" ] || continue
     covered[$name]=1
-    fields="$(dpkg-query -W -f='${Depends}, ${Pre-Depends}' "$name" 2>/dev/null)" || continue
-    queue+=($(names_of "$fields"))
+    queue+=(${depends_of[$name]:-})
 done
 libraries="$(ldd "$binary")"
+mapfile -t loaded < <(grep -o '/[^ ]*' <<<"$libraries" | sort -u)
+# ldd names a library by the path it was found at, dpkg by the path it was packed under: one may
+# be a link to the other, or differ by the /usr of a merged /usr.
+candidates() {
+    local real
+    real="$(realpath "$1")"
+    for path in "$1" "$real"; do
+        if [[ "$path" == /usr/* ]]; then printf '%s\n' "$path" "${path#/usr}"; else printf '%s\n' "$path" "/usr$path"; fi
+    done
+}
+declare -A owner_of=()
+while IFS= read -r line; do
+    [[ "$line" != diversion* ]] || continue
+    owner_of["${line#*: }"]="${line%%[:,]*}"
+done < <(dpkg -S $(for library in "${loaded[@]}"; do candidates "$library"; done | sort -u) 2>/dev/null ||
+    true)
 missing=0
 if grep 'not found' <<<"$libraries"; then missing=1; fi
-while read -r library; do
+for library in "${loaded[@]}"; do
     owner=""
-    for path in "$library" "$(realpath "$library")" "/usr$library" "${library#/usr}"; do
-        owner="$(dpkg -S "$path" 2>/dev/null | head -n1 | cut -d: -f1)" && [ -n "$owner" ] && break
-    done
+    while read -r path; do
+        owner="${owner_of[$path]:-}"
+        [ -z "$owner" ] || break
+    done < <(candidates "$library")
     if [ -z "$owner" ]; then
         echo "  $library: no package owns it"; missing=1
     elif [ -z "${covered[$owner]:-}" ]; then
         echo "  $library: from $owner, which the package does not depend on"; missing=1
     fi
-done < <(grep -o '/[^ ]*' <<<"$libraries" | sort -u)
+done
 ((missing == 0)) || die "undeclared libraries"
 echo "$(grep -c '=> /' <<<"$libraries") libraries, each from one of ${#covered[@]} packages the Depends bring in"
 
