@@ -37,7 +37,12 @@ step "set-up"
 step "Release build for $base_url"
 settings=(-DCMAKE_BUILD_TYPE=Release -DDROVIK_BUILD_TESTS=OFF
     "-DDROVIK_BASE_URL=$base_url" "-DDROVIK_UPDATE_SIGNER_SHA256=$signer")
-[ -z "$screenshot_url" ] || settings+=("-DDROVIK_SCREENSHOT_URL=$screenshot_url")
+# Without an address the default comes back, whatever an earlier run left in the cache.
+if [ -n "$screenshot_url" ]; then
+    settings+=("-DDROVIK_SCREENSHOT_URL=$screenshot_url")
+else
+    settings+=(-UDROVIK_SCREENSHOT_URL)
+fi
 cmake -S "$root" -B "$build" "${settings[@]}" >/dev/null
 cmake --build "$build" --parallel "$(nproc)" \
     --target drovik drovik-devservice drovik-gallery drovik_packaging_files
