@@ -16,15 +16,15 @@ QString builtInSignatureChecker() {
 
 QCoro::Task<bool> verifyAuthenticode(QString file, SignatureTrust trust,
                                      std::chrono::milliseconds limit, QString checker) {
+    // A bare name would be looked up on the search path, which this process does not control.
+    if (!QFileInfo(checker).isAbsolute())
+        co_return false;
     QStringList arguments{QStringLiteral("verify"), QStringLiteral("-CAfile"), trust.caBundle};
     if (!trust.signerSha256.isEmpty())
         arguments << QStringLiteral("-require-leaf-hash")
                   << QStringLiteral("sha256:") + trust.signerSha256;
     arguments << QStringLiteral("-in") << file;
 
-    // A bare name would be looked up on the search path, which this process does not control.
-    if (!QFileInfo(checker).isAbsolute())
-        co_return false;
     const QDeadlineTimer deadline(limit);
     QProcess process;
     // The verdict is the exit code alone; the report would only fill a pipe nobody reads.
