@@ -1,6 +1,7 @@
 #include "boot_screen.h"
 
 #include <QCoroTimer>
+#include <QFile>
 #include <QJsonObject>
 #include <QPointer>
 #include <QUrl>
@@ -25,21 +26,36 @@ void printCheckFailure(const QString &description) {
     printDiagnosticLine(QStringLiteral("[DEBUG] КРИТИЧЕСКИЙ СБОЙ ПРОВЕРКИ: ") + description);
 }
 
-// Downloads the installer into the temporary folder and checks its signature. Returns the path of
-// an installer that passed, or nothing when any step failed.
-QCoro::Task<std::optional<QString>> fetchVerifiedInstaller(QString downloadUrl,
-                                                           DownloadProgress onProgress) {
-    const QString temporaryDirectory = Platform::instance().temporaryDirectory();
+// An installer that passed the signature check, and the digest of the bytes that passed.
+struct CheckedInstaller {
+    QString path;
+    QByteArray sha256;
+};
+
+// Downloads the installer into the temporary folder; it takes the installer path only once its
+// signature passed. Returns nothing when any step failed.
+QCoro::Task<std::optional<CheckedInstaller>> fetchVerifiedInstaller(QString downloadUrl,
+                                                                    DownloadProgress onProgress) {
+    Platform &platform = Platform::instance();
+    const QString temporaryDirectory = platform.temporaryDirectory();
     if (temporaryDirectory.isEmpty())
         co_return std::nullopt;
     const QString installer = temporaryDirectory + installerFileName;
-    const QUrl address(downloadUrl);
-    const DownloadOutcome download = co_await downloadToFile(address, installer, onProgress);
+    const DownloadCheck signatureCheck = [](QString file) {
+        return Platform::instance().verifyInstallerSignature(std::move(file));
+    };
+    const DownloadOutcome download =
+        co_await downloadToFile(QUrl(downloadUrl), installer, onProgress,
+                                platform.installerDownloadLimits(), signatureCheck);
     if (!download.completed)
         co_return std::nullopt;
-    if (!co_await Platform::instance().verifyInstallerSignature(installer))
-        co_return std::nullopt;
-    co_return installer;
+    co_return CheckedInstaller{installer, download.sha256};
+}
+
+// Opens the installer only while its bytes are still the ones that passed the check.
+bool openCheckedInstaller(const CheckedInstaller &installer) {
+    return fileSha256(installer.path) == installer.sha256 &&
+           Platform::instance().openWithSystemHandler(installer.path);
 }
 
 } // namespace
@@ -111,7 +127,7 @@ QCoro::Task<> BootScreen::_runUpdateSequence(QString downloadUrl) {
     };
     // A named callback: GCC 12 destroys a lambda twice when it becomes a std::function argument
     // inside a co_await expression.
-    const std::optional<QString> installer =
+    const std::optional<CheckedInstaller> installer =
         co_await fetchVerifiedInstaller(downloadUrl, showProgress);
     if (!self)
         co_return;
@@ -121,11 +137,13 @@ QCoro::Task<> BootScreen::_runUpdateSequence(QString downloadUrl) {
         co_await QCoro::sleepFor(1s);
         if (!self)
             co_return;
-        if (Platform::instance().openWithSystemHandler(*installer)) {
+        if (openCheckedInstaller(*installer)) {
             Platform::instance().exitProcess(0);
             co_return;
         }
+        QFile::remove(installer->path);
     }
+    Platform::instance().discardTemporaryDirectory();
 
     _setState(QStringLiteral("[ ОШИБКА ЗАГРУЗКИ ПАКЕТА. ЗАПУСК ТЕКУЩЕЙ ВЕРСИИ... ]"), _progress,
               false);

@@ -1,4 +1,5 @@
 #include <QCoroTask>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,7 +28,24 @@ ScriptedReply redirectTo(const QByteArray &location) {
     return reply;
 }
 
+QCoro::Task<bool> verdict(bool accepted) {
+    co_return accepted;
+}
+
+DownloadLimits shortLimits(qint64 maximumBytes, std::chrono::milliseconds overall,
+                           qint64 minimumAverageRate) {
+    DownloadLimits limits;
+    limits.maximumBytes = maximumBytes;
+    limits.inactivity = 2s;
+    limits.overall = overall;
+    limits.minimumAverageRate = minimumAverageRate;
+    limits.rateGrace = 500ms;
+    return limits;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(DownloadLimits)
 
 class InstallerDownloadTest : public QObject {
     Q_OBJECT
@@ -38,15 +56,21 @@ class InstallerDownloadTest : public QObject {
     QString target() const { return _folder->filePath(QStringLiteral("drovik_setup.exe")); }
     QUrl served(const QString &path) const { return QUrl(_service->baseUrl() + path); }
 
-    DownloadOutcome download(const QUrl &url, std::chrono::milliseconds inactivity = 30s,
-                             QList<QPair<qint64, qint64>> *reports = nullptr) {
+    DownloadOutcome download(const QUrl &url, const DownloadLimits &limits = {},
+                             QList<QPair<qint64, qint64>> *reports = nullptr,
+                             const DownloadCheck &check = {}) {
         return QCoro::waitFor(downloadToFile(
             url, target(),
             [reports](qint64 received, qint64 total) {
                 if (reports)
                     *reports << qMakePair(received, total);
             },
-            inactivity));
+            limits, check));
+    }
+    static DownloadLimits withInactivity(std::chrono::milliseconds inactivity) {
+        DownloadLimits limits;
+        limits.inactivity = inactivity;
+        return limits;
     }
 
 private slots:
@@ -67,10 +91,12 @@ private slots:
 
         QList<QPair<qint64, qint64>> reports;
         const DownloadOutcome outcome =
-            download(served(QStringLiteral("/setup.exe")), 30s, &reports);
+            download(served(QStringLiteral("/setup.exe")), {}, &reports);
 
         QVERIFY2(outcome.completed, qPrintable(outcome.failure));
         QCOMPARE(readFile(target()), payload);
+        QCOMPARE(outcome.sha256, QCryptographicHash::hash(payload, QCryptographicHash::Sha256));
+        QCOMPARE(fileSha256(target()), outcome.sha256);
         QVERIFY2(reports.size() >= 2, qPrintable(QString::number(reports.size())));
         const qint64 total = declareLength ? payload.size() : -1;
         for (const auto &[received, reportedTotal] : reports)
@@ -103,7 +129,7 @@ private slots:
                          {200, payload, "application/octet-stream", 0, {}});
 
         QList<QPair<qint64, qint64>> reports;
-        const DownloadOutcome outcome = download(served(QStringLiteral("/latest")), 30s, &reports);
+        const DownloadOutcome outcome = download(served(QStringLiteral("/latest")), {}, &reports);
 
         QVERIFY2(outcome.completed, qPrintable(outcome.failure));
         QCOMPARE(readFile(target()), payload);
@@ -167,8 +193,100 @@ private slots:
         QVERIFY(!outcome.failure.isEmpty());
     }
 
-    // The limit is on silence, not on the whole transfer: a slow but steady download completes.
-    void limitsSilenceNotDuration() {
+    // The check sees the complete body, read-only, under a name of its own beside the path, while
+    // the path still holds what it held; only an accepted body takes the path.
+    void checksTheBodyBeforeItTakesThePath_data() {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("refused") << false;
+    }
+    void checksTheBodyBeforeItTakesThePath() {
+        QFETCH(bool, accepted);
+        QVERIFY(writeFile(target(), "earlier"));
+        _service->script(QStringLiteral("/setup.exe"),
+                         {200, payload, "application/octet-stream", 0, {}});
+        QStringList checked;
+        QFile::Permissions permissions;
+        QByteArray checkedBytes;
+        QByteArray targetBytes;
+        const DownloadCheck check = [&](QString file) {
+            checked << file;
+            permissions = QFileInfo(file).permissions();
+            checkedBytes = readFile(file);
+            targetBytes = readFile(target());
+            return verdict(accepted);
+        };
+
+        const DownloadOutcome outcome =
+            download(served(QStringLiteral("/setup.exe")), {}, {}, check);
+
+        QCOMPARE(checked.size(), 1);
+        const QFileInfo checkedFile(checked.first());
+        QCOMPARE(checkedFile.absolutePath(), QFileInfo(target()).absolutePath());
+        QVERIFY(checkedFile.fileName() != QStringLiteral("drovik_setup.exe"));
+        QCOMPARE(permissions & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+        QCOMPARE(checkedBytes, payload);
+        QCOMPARE(targetBytes, QByteArray("earlier"));
+        QCOMPARE(outcome.completed, accepted);
+        QCOMPARE(outcome.failure.isEmpty(), accepted);
+        QCOMPARE(readFile(target()), accepted ? payload : QByteArray("earlier"));
+        QCOMPARE(QDir(_folder->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"drovik_setup.exe"});
+    }
+
+    void acceptsABodyAtTheCap() {
+        _service->script(
+            QStringLiteral("/setup.exe"),
+            rawDownloadReply({payload, 4, 20, false, true, RawDownload::Ending::complete}));
+        const DownloadOutcome outcome =
+            download(served(QStringLiteral("/setup.exe")), shortLimits(payload.size(), 30s, 0));
+        QVERIFY2(outcome.completed, qPrintable(outcome.failure));
+        QCOMPARE(readFile(target()), payload);
+    }
+
+    // A reply that declares too much is refused before a byte is stored; one that sends too much
+    // or too slowly ends at the limit. Nothing of it is left.
+    void endsAtTheLimits_data() {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<DownloadLimits>("limits");
+        QTest::addColumn<qint64>("storedAtMost");
+        const QByteArray large = QByteArray("0123456789abcdef").repeated(256);
+        QTest::newRow("declared length over the cap")
+            << rawDownloadReply({large, 4, 20, false, true, RawDownload::Ending::complete})
+            << shortLimits(large.size() / 2, 30s, 0) << qint64(0);
+        QTest::newRow("endless body") << endlessDownloadReply(64 * 1024, 5)
+                                      << shortLimits(1024 * 1024, 60s, 0) << qint64(1024 * 1024);
+        // A byte every 100 ms never falls silent: 1000 of them would take 100 s.
+        const RawDownload trickle{QByteArray(1000, 't'),        1000, 100, false, true,
+                                  RawDownload::Ending::complete};
+        QTest::newRow("trickle past the overall limit")
+            << rawDownloadReply(trickle) << shortLimits(1 << 20, 1500ms, 0) << qint64(1000);
+        QTest::newRow("trickle below the minimum rate")
+            << rawDownloadReply(trickle) << shortLimits(1 << 20, 1h, 1000) << qint64(1000);
+    }
+    void endsAtTheLimits() {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(DownloadLimits, limits);
+        QFETCH(qint64, storedAtMost);
+        _service->script(QStringLiteral("/setup.exe"), reply);
+
+        QElapsedTimer clock;
+        clock.start();
+        QList<QPair<qint64, qint64>> reports;
+        const DownloadOutcome outcome =
+            download(served(QStringLiteral("/setup.exe")), limits, &reports);
+
+        QVERIFY(!outcome.completed);
+        QVERIFY(!outcome.failure.isEmpty());
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        const qint64 stored = reports.isEmpty() ? 0 : reports.last().first;
+        QVERIFY2(stored <= storedAtMost, qPrintable(QString::number(stored)));
+        QVERIFY(QDir(_folder->path()).isEmpty(QDir::Files | QDir::Hidden));
+    }
+
+    // A slow but steady download completes within the inactivity limit; a silent one does not.
+    void limitsSilence() {
         _service->script(
             QStringLiteral("/steady.exe"),
             rawDownloadReply({payload, 10, 100, false, true, RawDownload::Ending::complete}));
@@ -176,12 +294,14 @@ private slots:
             QStringLiteral("/stalled.exe"),
             rawDownloadReply({payload, 2, 20, false, true, RawDownload::Ending::stall}));
 
-        const DownloadOutcome steady = download(served(QStringLiteral("/steady.exe")), 400ms);
+        const DownloadOutcome steady =
+            download(served(QStringLiteral("/steady.exe")), withInactivity(400ms));
         QVERIFY2(steady.completed, qPrintable(steady.failure));
 
         QElapsedTimer clock;
         clock.start();
-        const DownloadOutcome stalled = download(served(QStringLiteral("/stalled.exe")), 400ms);
+        const DownloadOutcome stalled =
+            download(served(QStringLiteral("/stalled.exe")), withInactivity(400ms));
         QVERIFY(!stalled.completed);
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     }

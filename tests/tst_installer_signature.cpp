@@ -1,6 +1,7 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,18 +21,20 @@ class InstallerSignatureTest : public QObject {
 
     QString file(const QString &name) const { return _files.filePath(name); }
 
-    // Runs the check with a stand-in osslsigncode, a shell script, as the only one on PATH; with
-    // no script there is none at all.
+    // A stand-in osslsigncode, a shell script, in a folder of its own; with no script there is
+    // none at all.
+    static void writeStandIn(const QTemporaryDir &tools, const QByteArray &script) {
+        if (!script.isEmpty())
+            writeFile(tools.filePath(QStringLiteral("osslsigncode")), "#!/bin/sh\n" + script, true);
+    }
+
+    // Runs the check with a stand-in as the checker.
     bool verifyWithStandIn(const QByteArray &script, const QString &target,
                            const SignatureTrust &trust, std::chrono::milliseconds limit = 30s) {
         QTemporaryDir tools;
-        if (!script.isEmpty())
-            writeFile(tools.filePath(QStringLiteral("osslsigncode")), "#!/bin/sh\n" + script, true);
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(tools.path()));
-        const bool verified = QCoro::waitFor(verifyAuthenticode(target, trust, limit));
-        qputenv("PATH", path);
-        return verified;
+        writeStandIn(tools, script);
+        return QCoro::waitFor(verifyAuthenticode(target, trust, limit,
+                                                 tools.filePath(QStringLiteral("osslsigncode"))));
     }
 
 private slots:
@@ -115,6 +118,28 @@ private slots:
     void failsClosed() {
         QFETCH(QByteArray, script);
         QVERIFY(!verifyWithStandIn(script, file(QStringLiteral("signed.exe")), _signer.trust()));
+    }
+
+    // The checker is the one fixed at build time: whatever answers to its name on the search path
+    // is never asked, and a checker named without a path is refused.
+    void ignoresTheSearchPath_data() {
+        QTest::addColumn<bool>("byName");
+        QTest::newRow("the built-in checker") << false;
+        QTest::newRow("a checker named without a path") << true;
+    }
+    void ignoresTheSearchPath() {
+        QFETCH(bool, byName);
+        QVERIFY(QFileInfo(builtInSignatureChecker()).isAbsolute());
+        QVERIFY(QFileInfo(builtInSignatureChecker()).isExecutable());
+        QTemporaryDir tools;
+        writeStandIn(tools, "exit 0\n");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(tools.path()) + ':' + path);
+        const QString checker = byName ? QStringLiteral("osslsigncode") : builtInSignatureChecker();
+        const bool verified = QCoro::waitFor(verifyAuthenticode(
+            file(QStringLiteral("unsigned.exe")), _signer.trust(), 30s, checker));
+        qputenv("PATH", path);
+        QVERIFY(!verified);
     }
 
     void givesUpAtTheLimit() {

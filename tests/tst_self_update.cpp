@@ -16,6 +16,7 @@
 #include "raw_download.h"
 #include "services/api_service.h"
 #include "services/diagnostic_output.h"
+#include "services/linux_platform.h"
 #include "test_files.h"
 
 namespace {
@@ -319,6 +320,115 @@ private slots:
         const QStringList opened =
             update.handlerStarts ? QStringList() : QStringList{"open " + installerPath()};
         QCOMPARE(_platform->calls, opened);
+        // Nothing is left: no installer, no partial download, and the folder is given up.
+        QStringList left = QDir(_temp->path()).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("file"));
+        QCOMPARE(left, QStringList());
+        QCOMPARE(_platform->temporaryDirectoryDiscards, 1);
+    }
+
+    // Whatever changes the installer after its check, the bytes opened are the bytes checked, or
+    // nothing is opened.
+    void opensOnlyTheCheckedBytes_data() {
+        QTest::addColumn<QString>("swap");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("the installer path written after the check") << "path after check" << true;
+        QTest::newRow("the checked file changed after the check") << "checked file" << false;
+        QTest::newRow("the installer replaced before it is opened") << "before opening" << false;
+    }
+    void opensOnlyTheCheckedBytes() {
+        QFETCH(QString, swap);
+        QFETCH(bool, opens);
+        const QByteArray other = _installers.signedByOtherPublisher;
+        const QString installer = installerPath();
+        _platform->afterCheck = [&](const QString &checked) {
+            if (swap == QLatin1String("path after check"))
+                writeFile(installer, other);
+            else if (swap == QLatin1String("checked file") && QFile::remove(checked))
+                writeFile(checked, other);
+        };
+        bootWithUpdateServedBy({200, _signed, "application/octet-stream", 0, {}});
+        if (swap == QLatin1String("before opening")) {
+            QTRY_VERIFY_WITH_TIMEOUT(indexOf(startStatus) >= 0, 10000);
+            QVERIFY(QFile::remove(installer) && writeFile(installer, other));
+        }
+
+        if (opens) {
+            QTRY_VERIFY_WITH_TIMEOUT(!_platform->calls.isEmpty(), 10000);
+            QCOMPARE(_platform->calls, QStringList({"open " + installer, "exit 0"}));
+            QCOMPARE(_platform->openedBytes, _signed);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(indexOf(failedStatus) >= 0, 10000);
+        QCOMPARE(_platform->calls, QStringList());
+        QVERIFY(!QFileInfo::exists(installer));
+        QCOMPARE(_platform->temporaryDirectoryDiscards, 1);
+    }
+
+    // A body too large or too slow ends as the download failure, within the limits.
+    void downloadLimitsEndTheUpdate_data() {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<qint64>("maximumBytes");
+        QTest::addColumn<int>("overallMs");
+        QTest::addColumn<qint64>("minimumAverageRate");
+        const qint64 noCap = 1 << 30;
+        QTest::newRow("declared length over the cap")
+            << rawDownloadReply({_signed, 4, 20, false, true, RawDownload::Ending::complete})
+            << qint64(_signed.size() - 1) << 60000 << qint64(0);
+        QTest::newRow("endless body")
+            << endlessDownloadReply(64 * 1024, 5) << qint64(1 << 20) << 60000 << qint64(0);
+        // A byte every 20 s stays inside the 30 s inactivity limit.
+        const RawDownload trickle{QByteArray(100, 't'),         100, 20000, false, true,
+                                  RawDownload::Ending::complete};
+        QTest::newRow("a byte every 20 s, past the overall limit")
+            << rawDownloadReply(trickle) << noCap << 1500 << qint64(0);
+        QTest::newRow("a byte every 20 s, below the minimum rate")
+            << rawDownloadReply(trickle) << noCap << 3600000 << qint64(1000);
+    }
+    void downloadLimitsEndTheUpdate() {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(qint64, maximumBytes);
+        QFETCH(int, overallMs);
+        QFETCH(qint64, minimumAverageRate);
+        _platform->downloadLimits.maximumBytes = maximumBytes;
+        _platform->downloadLimits.overall = std::chrono::milliseconds(overallMs);
+        _platform->downloadLimits.minimumAverageRate = minimumAverageRate;
+        _platform->downloadLimits.rateGrace = std::chrono::milliseconds(500);
+        bootWithUpdateServedBy(reply);
+
+        QTRY_VERIFY_WITH_TIMEOUT(indexOf(failedStatus) >= 0, 10000);
+        QVERIFY(!downloadPhase().isEmpty());
+        QCOMPARE(_platform->calls, QStringList());
+        QVERIFY(QDir(_temp->path()).isEmpty(QDir::Files | QDir::Hidden));
+        QTRY_VERIFY_WITH_TIMEOUT(indexOf(vaultStatus) >= 0, 5000);
+    }
+
+    // The desktop platform's temporary folder is made for this run, under the system's, and no
+    // other user may enter it; it goes when given up or when the platform ends.
+    void desktopTemporaryFolderIsPrivate() {
+        QString first;
+        {
+            LinuxPlatform platform;
+            first = platform.temporaryDirectory();
+            QVERIFY(!first.isEmpty());
+            QCOMPARE(platform.temporaryDirectory(), first);
+            QCOMPARE(QFileInfo(first).absolutePath(),
+                     QFileInfo(QDir::tempPath()).absoluteFilePath());
+            QCOMPARE(QFileInfo(first).permissions() &
+                         (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                     QFile::Permissions());
+            LinuxPlatform another;
+            QVERIFY(another.temporaryDirectory() != first);
+
+            QVERIFY(writeFile(first + QStringLiteral("/drovik_setup.exe"), "x"));
+            platform.discardTemporaryDirectory();
+            QVERIFY(!QFileInfo::exists(first));
+            const QString fresh = platform.temporaryDirectory();
+            QVERIFY(!fresh.isEmpty() && fresh != first);
+            first = fresh;
+        }
+        QVERIFY(!QFileInfo::exists(first));
     }
 
     void showsProgressWithADeclaredLength() {

@@ -3,14 +3,22 @@
 #include <QCoroProcess>
 #include <QCoroSignal>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QProcess>
 
 SignatureTrust SignatureTrust::builtIn() {
     return {QStringLiteral(DROVIK_UPDATE_CA), QStringLiteral(DROVIK_UPDATE_SIGNER_SHA256)};
 }
 
+QString builtInSignatureChecker() {
+    return QStringLiteral(DROVIK_OSSLSIGNCODE);
+}
+
 QCoro::Task<bool> verifyAuthenticode(QString file, SignatureTrust trust,
-                                     std::chrono::milliseconds limit) {
+                                     std::chrono::milliseconds limit, QString checker) {
+    // A bare name would be looked up on the search path, which this process does not control.
+    if (!QFileInfo(checker).isAbsolute())
+        co_return false;
     QStringList arguments{QStringLiteral("verify"), QStringLiteral("-CAfile"), trust.caBundle};
     if (!trust.signerSha256.isEmpty())
         arguments << QStringLiteral("-require-leaf-hash")
@@ -18,22 +26,22 @@ QCoro::Task<bool> verifyAuthenticode(QString file, SignatureTrust trust,
     arguments << QStringLiteral("-in") << file;
 
     const QDeadlineTimer deadline(limit);
-    QProcess checker;
+    QProcess process;
     // The verdict is the exit code alone; the report would only fill a pipe nobody reads.
-    checker.setStandardOutputFile(QProcess::nullDevice());
-    checker.setStandardErrorFile(QProcess::nullDevice());
-    checker.setStandardInputFile(QProcess::nullDevice());
-    checker.start(QStringLiteral("osslsigncode"), arguments);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(checker, arguments);
     // Not running any more covers both a finished check and one that never started.
-    while (checker.state() != QProcess::NotRunning) {
+    while (process.state() != QProcess::NotRunning) {
         const std::chrono::milliseconds remaining(std::max<qint64>(deadline.remainingTime(), 1));
-        if (!co_await qCoro(&checker, &QProcess::stateChanged, remaining)) {
-            checker.kill();
-            co_await qCoro(checker).waitForFinished();
+        if (!co_await qCoro(&process, &QProcess::stateChanged, remaining)) {
+            process.kill();
+            co_await qCoro(process).waitForFinished();
             co_return false;
         }
     }
     // A process that failed to start or crashed reports an error and may still show code 0.
-    co_return checker.error() == QProcess::UnknownError &&checker.exitStatus() ==
-        QProcess::NormalExit &&checker.exitCode() == 0;
+    co_return process.error() == QProcess::UnknownError &&process.exitStatus() ==
+        QProcess::NormalExit &&process.exitCode() == 0;
 }

@@ -15,8 +15,13 @@ struct SignatureTrust {
 
 inline constexpr std::chrono::seconds signatureCheckLimit{30};
 
-// Whether the file carries a valid Authenticode signature that chains to the trusted authorities.
-// Fails closed: a missing checker, a crash, running past the limit or any verdict other than
-// success all count as "not verified".
+// The osslsigncode found when the program was built, by its absolute path: a program of that
+// name earlier on the search path must not decide which installer runs.
+QString builtInSignatureChecker();
+
+// Whether the file carries a valid Authenticode signature that chains to the trusted authorities,
+// as the checker program (an osslsigncode) judges it. Fails closed: a missing checker, a crash,
+// running past the limit or any verdict other than success all count as "not verified".
 QCoro::Task<bool> verifyAuthenticode(QString file, SignatureTrust trust,
-                                     std::chrono::milliseconds limit = signatureCheckLimit);
+                                     std::chrono::milliseconds limit = signatureCheckLimit,
+                                     QString checker = builtInSignatureChecker());

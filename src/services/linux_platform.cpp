@@ -15,8 +15,22 @@ QString LinuxPlatform::applicationVersion() const {
     return version;
 }
 
+// The system's temporary folder is shared by every user: a file there can be replaced between
+// its check and its start. A folder made with mode 0700 under a fresh name cannot, and two
+// clients never meet in it.
 QString LinuxPlatform::temporaryDirectory() const {
-    return QDir::tempPath();
+    if (!_temporaryFolder) {
+        auto folder =
+            std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/drovik-XXXXXX"));
+        if (!folder->isValid())
+            return {};
+        _temporaryFolder = std::move(folder);
+    }
+    return _temporaryFolder->path();
+}
+
+void LinuxPlatform::discardTemporaryDirectory() {
+    _temporaryFolder.reset();
 }
 
 QCoro::Task<bool> LinuxPlatform::verifyInstallerSignature(QString path) {
@@ -24,7 +38,11 @@ QCoro::Task<bool> LinuxPlatform::verifyInstallerSignature(QString path) {
 }
 
 bool LinuxPlatform::openWithSystemHandler(const QString &path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const bool started = QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // The handler reads the file after this process has ended.
+    if (started && _temporaryFolder && path.startsWith(_temporaryFolder->path() + QLatin1Char('/')))
+        _temporaryFolder->setAutoRemove(false);
+    return started;
 }
 
 // The event loop ends and main returns, so the process leaves through its normal shutdown.

@@ -5,6 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "services/installer_download.h"
+
 // A platform query that cannot be answered (the version unknown, for instance).
 class PlatformError : public std::runtime_error {
 public:
@@ -19,7 +21,14 @@ public:
 
     // The running program's product version, without a build number. Throws PlatformError.
     virtual QString applicationVersion() const = 0;
+    // A folder of this run that no other user can enter or change, so that a file checked there
+    // stays the file that was checked. Empty when there is none.
     virtual QString temporaryDirectory() const = 0;
+    // Removes the temporary directory with all it holds, after an update that failed; the next
+    // query gives a fresh one.
+    virtual void discardTemporaryDirectory() = 0;
+    // What the installer download may take.
+    virtual DownloadLimits installerDownloadLimits() const { return {}; }
     // Whether the executable at the path is signed by the publisher this build trusts.
     virtual QCoro::Task<bool> verifyInstallerSignature(QString path) = 0;
     // Hands the file to the system's handler; false when no handler could be started.

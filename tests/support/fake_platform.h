@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
 #include <optional>
+
+#include "test_files.h"
 
 #include "services/installer_signature.h"
 #include "services/platform.h"
@@ -17,6 +20,11 @@ public:
     bool handlerStarts = true;
     // In call order: "open <path>" and "exit <code>".
     QStringList calls;
+    DownloadLimits downloadLimits;
+    // Runs once a signature check is over, given the file that was checked.
+    std::function<void(const QString &checkedFile)> afterCheck;
+    int temporaryDirectoryDiscards = 0;
+    QByteArray openedBytes; // what the opened file held when it was handed over
 
     QString applicationVersion() const override {
         if (!version)
@@ -24,11 +32,18 @@ public:
         return *version;
     }
     QString temporaryDirectory() const override { return temporaryFolder; }
+    // The folder is the test's own and stays; only the request is counted.
+    void discardTemporaryDirectory() override { ++temporaryDirectoryDiscards; }
+    DownloadLimits installerDownloadLimits() const override { return downloadLimits; }
     QCoro::Task<bool> verifyInstallerSignature(QString path) override {
-        return verifyAuthenticode(std::move(path), trust);
+        const bool verified = co_await verifyAuthenticode(path, trust);
+        if (afterCheck)
+            afterCheck(path);
+        co_return verified;
     }
     bool openWithSystemHandler(const QString &path) override {
         calls << QStringLiteral("open ") + path;
+        openedBytes = readFile(path);
         return handlerStarts;
     }
     void exitProcess(int code) override { calls << QStringLiteral("exit %1").arg(code); }

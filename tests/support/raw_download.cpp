@@ -53,3 +53,19 @@ ScriptedReply rawDownloadReply(const RawDownload &download) {
     };
     return reply;
 }
+
+ScriptedReply endlessDownloadReply(qsizetype pieceBytes, int pauseMs) {
+    ScriptedReply reply;
+    reply.writeRaw = [pieceBytes, pauseMs](QTcpSocket *socket) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                      "Connection: close\r\n\r\n");
+        // Owned by the socket: it stops when the client has gone.
+        auto *pump = new QTimer(socket);
+        QObject::connect(pump, &QTimer::timeout, socket, [socket, pieceBytes] {
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                socket->write(QByteArray(pieceBytes, 'z'));
+        });
+        pump->start(pauseMs);
+    };
+    return reply;
+}

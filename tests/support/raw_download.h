@@ -16,3 +16,7 @@ struct RawDownload {
 };
 
 ScriptedReply rawDownloadReply(const RawDownload &download);
+
+// A body without end: pieces of the given size, pauseMs apart, for as long as the client reads,
+// after a head that declares no length.
+ScriptedReply endlessDownloadReply(qsizetype pieceBytes, int pauseMs);
