@@ -55,12 +55,16 @@ class TestAvatar : public QObject {
     qint64 sent = 0; // by the fake, in the current row
 
 private slots:
-    void init() {
+    void initTestCase() {
         service = std::make_unique<FakeService>();
         elsewhere = std::make_unique<FakeService>();
         elsewhere->script("/avatar.png", png(pngOf(sample())));
         trap = std::make_unique<QTcpServer>();
         QVERIFY(trap->listen(QHostAddress::LocalHost));
+    }
+    void init() {
+        service->clearRequests();
+        elsewhere->clearRequests();
         sent = 0;
     }
     void cleanup() { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy)); }

@@ -47,9 +47,10 @@ QImage AvatarBox::decodePicture(const QByteArray &bytes) {
 
 QCoro::Task<> AvatarBox::_load(QUrl url) {
     QPointer<AvatarBox> self(this);
-    const HttpOutcome outcome = co_await exchange(
-        std::move(url),
-        {.method = HttpMethod::get, .bodyLimit = bodyLimit, .deadline = fetchDeadline});
+    HttpRequestOptions options;
+    options.bodyLimit = bodyLimit;
+    options.deadline = fetchDeadline;
+    const HttpOutcome outcome = co_await exchange(std::move(url), std::move(options));
     // A redirect's or an error page's body is not the picture.
     const bool fetched = outcome.reply && outcome.reply->status / 100 == 2;
     const QImage picture = fetched ? decodePicture(outcome.reply->body) : QImage();
