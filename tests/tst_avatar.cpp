@@ -1,4 +1,5 @@
 #include <QNetworkProxy>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
 #include <memory>
@@ -34,10 +35,10 @@ ScriptedReply redirectTo(const QString &location) {
                          "\r\nContent-Length: 0\r\n\r\n");
 }
 
-// A small file that declares an image far larger, decoded, than the box allows, yet within what
-// the image facility would allocate unasked.
+// A small file that declares an image far larger, decoded, than the box allows (81 MB), yet
+// within what the image facility would allocate unasked.
 QByteArray decompressionBomb() {
-    QImage image(8000, 8000, QImage::Format_Grayscale8);
+    QImage image(4500, 4500, QImage::Format_RGB32);
     image.fill(0);
     return pngOf(image);
 }
@@ -59,10 +60,10 @@ private slots:
         service = std::make_unique<FakeService>();
         elsewhere = std::make_unique<FakeService>();
         elsewhere->script("/avatar.png", png(pngOf(sample())));
-        trap = std::make_unique<QTcpServer>();
-        QVERIFY(trap->listen(QHostAddress::LocalHost));
     }
     void init() {
+        trap = std::make_unique<QTcpServer>();
+        QVERIFY(trap->listen(QHostAddress::LocalHost));
         service->clearRequests();
         elsewhere->clearRequests();
         sent = 0;
@@ -73,22 +74,29 @@ private slots:
         QTest::addColumn<QString>("url"); // relative: on the fake service
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("warning"); // what the refusal says, when something does
 
         const QByteArray picture = pngOf(sample());
-        QTest::newRow("picture") << "/avatar.png" << png(picture) << true;
+        QTest::newRow("picture") << "/avatar.png" << png(picture) << true << QString();
         QTest::newRow("redirect") << "/avatar.png"
-                                  << redirectTo(elsewhere->baseUrl() + "/avatar.png") << false;
+                                  << redirectTo(elsewhere->baseUrl() + "/avatar.png") << false
+                                  << QString();
         QTest::newRow("plain http elsewhere")
-            << "http://192.0.2.1/avatar.png" << ScriptedReply() << false;
+            << "http://192.0.2.1/avatar.png" << ScriptedReply() << false << QString();
         // A picture the decoder would take, with 50 MB after its end.
         QTest::newRow("50 MB body")
-            << "/avatar.png" << rawPng(picture + QByteArray(fiftyMegabytes, '\0')) << false;
-        QTest::newRow("decompression bomb") << "/avatar.png" << png(decompressionBomb()) << false;
+            << "/avatar.png" << rawPng(picture + QByteArray(fiftyMegabytes, '\0')) << false
+            << QString();
+        QTest::newRow("decompression bomb") << "/avatar.png" << png(decompressionBomb()) << false
+                                            << "exceeds the current allocation limit";
     }
     void fetch() {
         QFETCH(QString, url);
         QFETCH(ScriptedReply, reply);
         QFETCH(bool, shown);
+        QFETCH(QString, warning);
+        if (!warning.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
         if (reply.writeRaw) {
             // Counts what leaves the fake before the client hangs up.
             const auto write = reply.writeRaw;
