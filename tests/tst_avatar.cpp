@@ -78,6 +78,10 @@ private slots:
 
         const QByteArray picture = pngOf(sample());
         QTest::newRow("picture") << "/avatar.png" << png(picture) << true << QString();
+        // Larger than a service reply may be, within the picture's own limit.
+        QTest::newRow("1.5 MB picture")
+            << "/avatar.png" << rawPng(picture + QByteArray(1536 * 1024, '\0')) << true
+            << QString();
         QTest::newRow("redirect") << "/avatar.png"
                                   << redirectTo(elsewhere->baseUrl() + "/avatar.png") << false
                                   << QString();

@@ -360,6 +360,9 @@ private slots:
         for (int hold = 1; hold <= 2; ++hold) {
             press();
             runTo(run()->duration()); // held to the end: the refusal meets the fill at 100%
+            // Even a refusal that comes back inside the call retries only from the event loop.
+            QCOMPARE(lines.count(attemptLine), qsizetype(2 * hold - 1));
+            QVERIFY(legal->isSigning());
             release();
             QTRY_VERIFY(!legal->isSigning());
             QCOMPARE(button()->look(), Look::hold);
