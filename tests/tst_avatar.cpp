@@ -50,8 +50,8 @@ class TestAvatar : public QObject {
 
     std::unique_ptr<FakeService> service;
     std::unique_ptr<FakeService> elsewhere;
-    // Stands as the proxy for every connection, so that any attempt to reach a host that is not
-    // loopback lands here instead of on the network.
+    // The proxy in rows whose address is not loopback: an attempt to reach that host lands here
+    // instead of on the network.
     std::unique_ptr<QTcpServer> trap;
     qint64 sent = 0; // by the fake, in the current row
 
