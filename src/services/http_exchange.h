@@ -31,7 +31,7 @@ struct HttpRequestOptions {
     QByteArray body;        // sent with a POST
     QByteArray contentType; // the Content-Type header, none when empty
     qint64 bodyLimit = replyBodyLimit;
-    std::chrono::milliseconds deadline{};
+    std::chrono::milliseconds deadline{}; // for the whole exchange; every caller sets it
 };
 
 // Plain http is refused unless the host is loopback, so credentials never cross a network
