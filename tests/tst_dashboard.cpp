@@ -1,4 +1,3 @@
-#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -10,6 +9,7 @@
 #include "memory_store.h"
 #include "notice_bar.h"
 #include "pixel_probe.h"
+#include "png_bytes.h"
 #include "screens/access_denied_panel.h"
 #include "screens/avatar_box.h"
 #include "screens/console_sidebar.h"
@@ -55,14 +55,6 @@ QString describe(QWidget *module) {
 
 QString placeholder(int index) {
     return QStringLiteral("МОДУЛЬ %1 В РАЗРАБОТКЕ...").arg(index);
-}
-
-QByteArray pngOf(const QImage &image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
-#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -11,13 +10,13 @@
 #include "json_literal.h"
 #include "services/api_service.h"
 #include "services/http_exchange.h"
+#include "streamed_reply.h"
 
 Q_DECLARE_METATYPE(ScriptedReply)
 
 namespace {
 
 constexpr qsizetype fiftyMegabytes = 50 * 1024 * 1024;
-constexpr qsizetype piece = 64 * 1024; // what a raw reply writes at once
 
 QByteArray headersFor(std::optional<qsizetype> contentLength, const QByteArray &extra = {}) {
     QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n" + extra;
@@ -42,34 +41,10 @@ ScriptedReply trickled(const QByteArray &body) {
     return reply;
 }
 
-// Writes the raw reply and hangs up. It goes out in pieces, each once the last has left, as from
-// a real peer: one large write would stall this process's own event loop, which the tests
-// measure on the client's behalf.
-ScriptedReply streamed(const QByteArray &raw) {
-    ScriptedReply reply;
-    reply.writeRaw = [raw](QTcpSocket *socket) {
-        auto offset = std::make_shared<qsizetype>(0);
-        const auto writeNext = [socket, raw, offset] {
-            if (socket->bytesToWrite() > 0)
-                return;
-            if (*offset >= raw.size()) {
-                socket->disconnectFromHost();
-                return;
-            }
-            const qsizetype size = std::min(piece, raw.size() - *offset);
-            socket->write(raw.constData() + *offset, size);
-            *offset += size;
-        };
-        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, writeNext);
-        writeNext();
-    };
-    return reply;
-}
-
 // Headers that announce the given length (or none: the body ends when the connection does),
 // then the body as given.
 ScriptedReply hangingUp(std::optional<qsizetype> announced, const QByteArray &body) {
-    return streamed(headersFor(announced) + body);
+    return streamedReply(headersFor(announced) + body);
 }
 
 // A zlib stream (Qt's compressed form without its length prefix).
@@ -138,14 +113,15 @@ private slots:
             << login << hangingUp(fiftyMegabytes, "[0,") << networkFailure + tooLarge;
         QTest::newRow("50 MB of headers")
             << login
-            << streamed("HTTP/1.1 200 OK\r\nX-Padding: " + QByteArray(fiftyMegabytes, 'a') +
-                        "\r\nContent-Length: 2\r\n\r\n{}")
+            << streamedReply("HTTP/1.1 200 OK\r\nX-Padding: " + QByteArray(fiftyMegabytes, 'a') +
+                             "\r\nContent-Length: 2\r\n\r\n{}")
             << networkFailure;
         QTest::newRow("50 MB deflated to 50 kB")
-            << login << streamed(deflatedReply(deflated(bigText())))
+            << login << streamedReply(deflatedReply(deflated(bigText())))
             << networkFailure + "Decompression failed";
         QTest::newRow("deflated, broken checksum")
-            << login << streamed(deflatedReply(brokenChecksum(jsonLiteral("{'username':'neo'}"))))
+            << login
+            << streamedReply(deflatedReply(brokenChecksum(jsonLiteral("{'username':'neo'}"))))
             << networkFailure + "Decompression failed";
         QTest::newRow("largest accepted reply")
             << login << ScriptedReply::json(200, bigText(replyBodyLimit))
@@ -231,11 +207,11 @@ private slots:
         FakeService elsewhere;
         elsewhere.script("/login", ScriptedReply::json(200, jsonLiteral("{'username':'neo'}")));
         const QByteArray body = jsonLiteral("{'error':'moved'}");
-        service->script("/login",
-                        streamed("HTTP/1.1 " + QByteArray::number(status) +
-                                 " Moved\r\nLocation: " + elsewhere.baseUrl().toUtf8() +
-                                 "/login\r\nContent-Type: application/json\r\nContent-Length: " +
-                                 QByteArray::number(body.size()) + "\r\n\r\n" + body));
+        service->script(
+            "/login", streamedReply("HTTP/1.1 " + QByteArray::number(status) +
+                                    " Moved\r\nLocation: " + elsewhere.baseUrl().toUtf8() +
+                                    "/login\r\nContent-Type: application/json\r\nContent-Length: " +
+                                    QByteArray::number(body.size()) + "\r\n\r\n" + body));
 
         const ApiResult result = QCoro::waitFor(ApiService::login("neo", "secret"));
         QCOMPARE(result.toMapText(), QString("{success: false, error: moved}"));

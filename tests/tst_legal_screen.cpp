@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTcpServer>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -40,6 +41,15 @@ QStringList attemptLines(const QString &answer) {
     return {QStringLiteral("[DEBUG_DROVIK] ЗАПУСК ОТПРАВКИ КОНТРАКТА..."),
             QStringLiteral("[DEBUG_DROVIK] TARGET USERNAME: \"neo\""),
             QStringLiteral("[DEBUG_DROVIK] ОТВЕТ ОТ СЕРВЕРА: ") + answer};
+}
+
+const QString attemptLine = QStringLiteral("[DEBUG_DROVIK] ЗАПУСК ОТПРАВКИ КОНТРАКТА...");
+
+// An address on this machine where nothing listens: connections to it are refused at once.
+QString closedLoopbackPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
 }
 
 // Calls back on every paint of a widget of the window it watches.
@@ -331,6 +341,38 @@ private slots:
         QVERIFY(legal->holdController()->isRunning());
         QCOMPARE(run()->endValue().toDouble(), 1.0);
         release();
+    }
+
+    // However fast the refusal, one hold makes two attempts and no more; the next hold makes two
+    // of its own.
+    void everyHoldMakesTwoAttempts_data() {
+        QTest::addColumn<QString>("baseUrl"); // empty: the fake service, which refuses at once
+        QTest::newRow("refused at once") << QString();
+        QTest::newRow("connection refused") << closedLoopbackPort();
+        QTest::newRow("address refused before sending") << QStringLiteral("http://192.0.2.1");
+    }
+    void everyHoldMakesTwoAttempts() {
+        QFETCH(QString, baseUrl);
+        service->script("/legal/accept", ScriptedReply::json(403, jsonLiteral("{'error':'NO'}")));
+        if (!baseUrl.isEmpty())
+            ApiService::setBaseUrl(baseUrl);
+        open(false);
+        for (int hold = 1; hold <= 2; ++hold) {
+            press();
+            runTo(run()->duration()); // held to the end: the refusal meets the fill at 100%
+            // Even a refusal that comes back inside the call retries only from the event loop.
+            QCOMPARE(lines.count(attemptLine), qsizetype(2 * hold - 1));
+            QVERIFY(legal->isSigning());
+            release();
+            QTRY_VERIFY(!legal->isSigning());
+            QCOMPARE(button()->look(), Look::hold);
+            QCOMPARE(run()->endValue().toDouble(), 0.0);
+            runTo(run()->duration());
+            QCOMPARE(legal->holdProgress(), 0.0);
+            QCOMPARE(lines.count(attemptLine), qsizetype(2 * hold));
+            if (baseUrl.isEmpty())
+                QCOMPARE(acceptRequests(), qsizetype(2 * hold));
+        }
     }
 
     void linesGoToStandardOutputWhole() {

@@ -1,26 +1,17 @@
 #include "screens/avatar_box.h"
 
-#include <QCoroNetworkReply>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 #include <QPointer>
-#include <QTimer>
 
-#include <memory>
-
+#include "services/http_exchange.h"
 #include "theme.h"
 #include "widgets/hacker_ui/icons.h"
 
 namespace {
 
 constexpr int iconSize = 30;
-
-bool isWebAddress(const QUrl &url) {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
 
 // The centred part of the picture that has the target's proportions.
 QRectF coverSource(QSizeF picture, QSizeF target) {
@@ -31,10 +22,6 @@ QRectF coverSource(QSizeF picture, QSizeF target) {
         QPointF((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2),
         shown);
 }
-
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 } // namespace
 
@@ -48,19 +35,25 @@ AvatarBox::AvatarBox(const std::optional<QString> &avatarUrl, QWidget *parent)
     }
 }
 
+QImage AvatarBox::decodePicture(const QByteArray &bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // Checked against the size the file declares, before anything is allocated.
+    reader.setAllocationLimit(decodedLimitMiB);
+    return reader.read();
+}
+
 QCoro::Task<> AvatarBox::_load(QUrl url) {
     QPointer<AvatarBox> self(this);
-    QImage picture;
-    if (isWebAddress(url)) {
-        // The coroutine resumes inside the reply's own signal: both go from the event loop.
-        const std::unique_ptr<QNetworkAccessManager, DeleteLater> network(
-            new QNetworkAccessManager);
-        QNetworkReply *reply = network->get(QNetworkRequest(url));
-        QTimer::singleShot(fetchDeadline, reply, &QNetworkReply::abort);
-        co_await reply;
-        if (reply->error() == QNetworkReply::NoError)
-            picture = QImage::fromData(reply->readAll());
-    }
+    HttpRequestOptions options;
+    options.bodyLimit = bodyLimit;
+    options.deadline = fetchDeadline;
+    const HttpOutcome outcome = co_await exchange(std::move(url), std::move(options));
+    // A redirect's or an error page's body is not the picture.
+    const bool fetched = outcome.reply && outcome.reply->status / 100 == 2;
+    const QImage picture = fetched ? decodePicture(outcome.reply->body) : QImage();
     if (!self)
         co_return;
     _loading = false;

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "drovik_app.h"
@@ -116,8 +117,10 @@ void LegalScreen::_refresh() {
 }
 
 void LegalScreen::_onHoldStarted() {
-    if (!_isSigning && !_isAccepted)
-        _hold->forward();
+    if (_isSigning || _isAccepted)
+        return;
+    _attemptsThisHold = 0;
+    _hold->forward();
 }
 
 void LegalScreen::_onHoldEnded() {
@@ -130,7 +133,8 @@ void LegalScreen::_onHoldValue(double value) {
         return;
     _holdProgress = value;
     _refresh();
-    if (value >= signingThreshold && !_isSigning && !_isAccepted)
+    // Only a hold's first attempt starts here; the retry is the failed attempt's own to start.
+    if (value >= signingThreshold && !_isSigning && !_isAccepted && _attemptsThisHold == 0)
         _signContract();
 }
 
@@ -142,6 +146,7 @@ QCoro::Task<> LegalScreen::_signContract() {
     printDiagnosticLine(QStringLiteral("[DEBUG_DROVIK] TARGET USERNAME: \"%1\"").arg(username));
     // Set before the wait, so that the hold's later frames start no second request.
     _isSigning = true;
+    ++_attemptsThisHold;
     _refresh();
 
     try {
@@ -150,22 +155,41 @@ QCoro::Task<> LegalScreen::_signContract() {
                             result.toMapText());
         if (!self || !self->_isOnScreen())
             co_return;
-        _isSigning = false;
-        if (result.success) {
-            // Accepted first, so that putting the hold at its end starts nothing.
-            _isAccepted = true;
-            _hold->setValue(1);
-        } else {
-            _hold->reverse();
+        if (!result.success) {
+            _afterFailedAttempt();
+            co_return;
         }
+        _isSigning = false;
+        // Accepted first, so that putting the hold at its end starts nothing.
+        _isAccepted = true;
+        _hold->setValue(1);
         _refresh();
     } catch (const std::exception &error) {
         printDiagnosticLine(QStringLiteral("[DEBUG_DROVIK] ОШИБКА: ") +
                             QString::fromUtf8(error.what()));
         if (!self || !self->_isOnScreen())
             co_return;
-        _isSigning = false;
-        _hold->reverse();
-        _refresh();
+        _afterFailedAttempt();
     }
+}
+
+void LegalScreen::_afterFailedAttempt() {
+    const bool retry = _attemptsThisHold < attemptsPerHold;
+    // Through a retry the waiting look stays and the pointer is still ignored.
+    _isSigning = retry;
+    _hold->reverse();
+    _refresh();
+    // From the event loop: a refusal can come back inside the call that made the attempt, and
+    // the retry must not nest in it.
+    if (retry)
+        QTimer::singleShot(0, this, &LegalScreen::_retrySigning);
+}
+
+void LegalScreen::_retrySigning() {
+    if (_isOnScreen()) {
+        _signContract();
+        return;
+    }
+    _isSigning = false;
+    _refresh();
 }

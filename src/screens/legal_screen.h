@@ -17,6 +17,8 @@ class LegalScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr double signingThreshold = 0.98;
+    // A refused acceptance is tried once more, and that is all for one hold.
+    static constexpr int attemptsPerHold = 2;
 
     LegalScreen(QString username, bool legalAccepted, QWidget *parent = nullptr);
 
@@ -38,12 +40,15 @@ private:
     void _onHoldStarted();
     void _onHoldEnded();
     QCoro::Task<> _signContract();
+    void _afterFailedAttempt();
+    void _retrySigning();
     bool _isOnScreen() const;
     void _refresh();
 
     const QString _username;
     bool _isAccepted;
     bool _isSigning = false;
+    int _attemptsThisHold = 0;
     double _holdProgress = 0;
     HoldController *_hold = nullptr;
     HoldToSignButton *_button = nullptr;

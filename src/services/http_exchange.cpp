@@ -48,6 +48,11 @@ QString addressRefusal(const QUrl &url) {
 
 QCoro::Task<HttpOutcome> exchangeJson(HttpMethod method, QUrl url, QByteArray body,
                                       std::chrono::milliseconds deadline) {
+    return exchange(std::move(url), {method, std::move(body), QByteArrayLiteral("application/json"),
+                                     replyBodyLimit, deadline});
+}
+
+QCoro::Task<HttpOutcome> exchange(QUrl url, HttpRequestOptions options) {
     if (const QString refusal = addressRefusal(url); !refusal.isEmpty())
         co_return HttpOutcome{std::nullopt, refusal};
 
@@ -55,7 +60,8 @@ QCoro::Task<HttpOutcome> exchangeJson(HttpMethod method, QUrl url, QByteArray bo
     // reply may be destroyed there: both go later, from the event loop.
     const std::unique_ptr<QNetworkAccessManager, DeleteLater> network(new QNetworkAccessManager);
     QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (!options.contentType.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, options.contentType);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     // A redirect is a reply like any other: following it would carry the body (credentials, the
@@ -64,13 +70,13 @@ QCoro::Task<HttpOutcome> exchangeJson(HttpMethod method, QUrl url, QByteArray bo
                          QNetworkRequest::ManualRedirectPolicy);
     // A compressed body is checked against the same limit while it is inflated, so that a small
     // bomb is not first unpacked at length.
-    request.setDecompressedSafetyCheckThreshold(replyBodyLimit);
-    QNetworkReply *reply =
-        method == HttpMethod::post ? network->post(request, body) : network->get(request);
+    request.setDecompressedSafetyCheckThreshold(options.bodyLimit);
+    QNetworkReply *reply = options.method == HttpMethod::post ? network->post(request, options.body)
+                                                              : network->get(request);
 
-    // Why the exchange was cut short, if it was: past the deadline, or a body too large to be
-    // one of the service's replies. The abort is queued so that the coroutine never resumes
-    // inside the signal of an object that its own frame owns.
+    // Why the exchange was cut short, if it was: past the deadline, or a body over its limit. The
+    // abort is queued so that the coroutine never resumes inside the signal of an object that its
+    // own frame owns.
     QString cutShort;
     const auto cutShortBecause = [&cutShort, reply](const QString &reason) {
         if (!cutShort.isEmpty())
@@ -81,14 +87,16 @@ QCoro::Task<HttpOutcome> exchangeJson(HttpMethod method, QUrl url, QByteArray bo
     QTimer deadlineTimer;
     deadlineTimer.setSingleShot(true);
     deadlineTimer.setTimerType(Qt::PreciseTimer);
+    const auto deadline = options.deadline;
     QObject::connect(&deadlineTimer, &QTimer::timeout, reply, [&cutShortBecause, deadline] {
         cutShortBecause(QStringLiteral("no complete reply within %1 ms").arg(deadline.count()));
     });
+    const qint64 limit = options.bodyLimit;
     const QMetaObject::Connection sizeWatch = QObject::connect(
         reply, &QNetworkReply::downloadProgress, reply,
-        [&cutShortBecause](qint64 received, qint64 announced) {
-            if (received > replyBodyLimit || announced > replyBodyLimit)
-                cutShortBecause(QStringLiteral("reply larger than %1 bytes").arg(replyBodyLimit));
+        [&cutShortBecause, limit](qint64 received, qint64 announced) {
+            if (received > limit || announced > limit)
+                cutShortBecause(QStringLiteral("reply larger than %1 bytes").arg(limit));
         });
     deadlineTimer.start(deadline);
 

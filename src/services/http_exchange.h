@@ -21,13 +21,27 @@ struct HttpOutcome {
 
 enum class HttpMethod { get, post };
 
-// The largest body a reply may have. The service's replies are small records; anything larger is
-// refused while it arrives, so that it neither fills the memory nor stalls the decoding.
+// The largest body a service reply may have. The service's replies are small records; anything
+// larger is refused while it arrives, so that it neither fills the memory nor stalls the decoding.
 inline constexpr qint64 replyBodyLimit = 1024 * 1024;
+
+// What one exchange sends and how much of an answer it takes.
+struct HttpRequestOptions {
+    HttpMethod method = HttpMethod::get;
+    QByteArray body;        // sent with a POST
+    QByteArray contentType; // the Content-Type header, none when empty
+    qint64 bodyLimit = replyBodyLimit;
+    std::chrono::milliseconds deadline{}; // for the whole exchange; every caller sets it
+};
 
 // Plain http is refused unless the host is loopback, so credentials never cross a network
 // in the clear. Returns the reason the address is refused, or an empty text.
 QString addressRefusal(const QUrl &url);
 
+// The one guarded way out: the address is checked before any connection, redirects are
+// answers and not followed, the body stops at its limit and the whole exchange at its deadline.
+QCoro::Task<HttpOutcome> exchange(QUrl url, HttpRequestOptions options);
+
+// An exchange with the service: a JSON body type on every request, the service's body limit.
 QCoro::Task<HttpOutcome> exchangeJson(HttpMethod method, QUrl url, QByteArray body,
                                       std::chrono::milliseconds deadline);
