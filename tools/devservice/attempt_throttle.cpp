@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 AttemptThrottle::AttemptThrottle(ThrottlePolicy policy)
     : _policy(policy) {}

@@ -108,7 +108,8 @@ private:
         _socket->flush();
         endSending();
         _socket->readAll();
-        connect(_socket, &QTcpSocket::readyRead, _socket, [socket = _socket] { socket->readAll(); });
+        connect(_socket, &QTcpSocket::readyRead, _socket,
+                [socket = _socket] { socket->readAll(); });
         QTimer::singleShot(drainMilliseconds, _socket, [socket = _socket] { socket->abort(); });
     }
 

@@ -32,7 +32,8 @@ QString enrolmentUri(const QString &login, const QString &secret) {
 }
 
 ServiceReply tooManyAttempts(std::chrono::seconds wait) {
-    ServiceReply reply = ServiceReply::error(tooManyRequests, texts::tooManyAttempts.arg(wait.count()));
+    ServiceReply reply =
+        ServiceReply::error(tooManyRequests, texts::tooManyAttempts.arg(wait.count()));
     reply.retryAfterSeconds = int(wait.count());
     return reply;
 }

@@ -47,7 +47,8 @@ struct ServiceSettings {
     ThrottlePolicy throttle;
     // The password digests, replaceable so that tests can count or hold them. They run on the
     // digest threads and must not touch anything shared.
-    std::function<bool(const QString &key, const QString &stored)> verifyKey = password_hash::verify;
+    std::function<bool(const QString &key, const QString &stored)> verifyKey =
+        password_hash::verify;
     std::function<QString(const QString &key, int iterations)> digestKey = password_hash::make;
 };
 

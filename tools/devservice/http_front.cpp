@@ -68,20 +68,21 @@ HttpFront::HttpFront(DevService &service, QString installerFile)
     : _service(service)
     , _installerFile(std::move(installerFile)) {
     for (const QString &endpoint : DevService::postEndpoints()) {
-        _server.route(QLatin1Char('/') + endpoint, [this, endpoint](const QHttpServerRequest &request,
-                                                                    QHttpServerResponder &&responder) {
-            const QString method = methodName(request.method());
-            if (request.method() != QHttpServerRequest::Method::Post) {
-                qCDebug(lcDevService).noquote() << method << request.url().path() << "-> 405";
-                responder.write(compactJson(ServiceReply::error(int(Status::MethodNotAllowed),
-                                                                texts::methodNotAllowed)
-                                                .body),
-                                {{"Content-Type", "application/json"}, {"Allow", "POST"}},
-                                Status::MethodNotAllowed);
-                return;
-            }
-            answerLater(_service, endpoint, request.body(), std::move(responder), method);
-        });
+        _server.route(
+            QLatin1Char('/') + endpoint,
+            [this, endpoint](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+                const QString method = methodName(request.method());
+                if (request.method() != QHttpServerRequest::Method::Post) {
+                    qCDebug(lcDevService).noquote() << method << request.url().path() << "-> 405";
+                    responder.write(compactJson(ServiceReply::error(int(Status::MethodNotAllowed),
+                                                                    texts::methodNotAllowed)
+                                                    .body),
+                                    {{"Content-Type", "application/json"}, {"Allow", "POST"}},
+                                    Status::MethodNotAllowed);
+                    return;
+                }
+                answerLater(_service, endpoint, request.body(), std::move(responder), method);
+            });
     }
     _server.route(QStringLiteral("/system/check_update"),
                   [this](const QHttpServerRequest &request) {
@@ -99,13 +100,13 @@ HttpFront::HttpFront(DevService &service, QString installerFile)
                                         << "->" << int(response.statusCode());
         return std::move(response);
     });
-    _server.setMissingHandler([](const QHttpServerRequest &request,
-                                 QHttpServerResponder &&responder) {
-        qCDebug(lcDevService).noquote()
-            << methodName(request.method()) << request.url().path() << "-> 404";
-        responder.write(compactJson(ServiceReply::error(404, texts::unknownEndpoint).body),
-                        "application/json", Status::NotFound);
-    });
+    _server.setMissingHandler(
+        [](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+            qCDebug(lcDevService).noquote()
+                << methodName(request.method()) << request.url().path() << "-> 404";
+            responder.write(compactJson(ServiceReply::error(404, texts::unknownEndpoint).body),
+                            "application/json", Status::NotFound);
+        });
 }
 
 quint16 HttpFront::listen(const QHostAddress &address, quint16 port) {

@@ -188,8 +188,8 @@ int main(int argc, char *argv[]) {
         {QStringLiteral("token-days"), QStringLiteral("Days a log-in token stays valid."),
          QStringLiteral("N"), QStringLiteral("30")},
         {QStringLiteral("registration-minutes"),
-         QStringLiteral("Minutes a registration waits for its one-time code."),
-         QStringLiteral("N"), QStringLiteral("15")},
+         QStringLiteral("Minutes a registration waits for its one-time code."), QStringLiteral("N"),
+         QStringLiteral("15")},
     });
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("set-level, or none."),
                                  QStringLiteral("[set-level LOGIN N]"));

@@ -67,7 +67,8 @@ std::optional<QString> createOwnerOnly(const QString &file) {
     const QByteArray name = QFile::encodeName(file);
     const int descriptor = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (descriptor < 0)
-        return QStringLiteral("cannot create %1: %2").arg(file, QString::fromLocal8Bit(strerror(errno)));
+        return QStringLiteral("cannot create %1: %2")
+            .arg(file, QString::fromLocal8Bit(strerror(errno)));
     ::close(descriptor);
     return std::nullopt;
 }
@@ -163,12 +164,13 @@ UserStore::AddOutcome UserStore::addUser(const UserRecord &user) {
 }
 
 std::optional<UserRecord> UserStore::findUser(const QString &login, bool *failed) {
-    QSqlQuery query = prepared(
-        QStringLiteral("SELECT login, password_hash, first_name, last_name, birth_date, telegram,"
-                       " level, totp_secret, totp_enabled, legal_accepted_at IS NOT NULL, created_at,"
-                       " totp_last_step"
-                       " FROM users WHERE login = ?"),
-        {login});
+    QSqlQuery query =
+        prepared(QStringLiteral(
+                     "SELECT login, password_hash, first_name, last_name, birth_date, telegram,"
+                     " level, totp_secret, totp_enabled, legal_accepted_at IS NOT NULL, created_at,"
+                     " totp_last_step"
+                     " FROM users WHERE login = ?"),
+                 {login});
     if (!run(query, "reading a user", failed) || !query.next())
         return std::nullopt;
     UserRecord user;
@@ -216,8 +218,8 @@ bool UserStore::acceptCodeStep(const QString &login, qint64 step) {
 }
 
 bool UserStore::removeUnconfirmedUser(const QString &login) {
-    QSqlQuery query = prepared(
-        QStringLiteral("DELETE FROM users WHERE login = ? AND totp_enabled = 0"), {login});
+    QSqlQuery query =
+        prepared(QStringLiteral("DELETE FROM users WHERE login = ? AND totp_enabled = 0"), {login});
     return run(query, "removing an unconfirmed registration") && query.numRowsAffected() == 1;
 }
 
