@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <sys/socket.h>
 
+#include "devservice_log.h"
 #include "service_texts.h"
 
 namespace {
@@ -91,6 +92,7 @@ private:
     }
 
     void refuse(const Refusal &refusal) {
+        qCDebug(lcDevService).noquote() << "request refused on its head ->" << refusal.status;
         // Nothing more of this connection reaches the HTTP server.
         disconnect(_socket, &QTcpSocket::readyRead, nullptr, nullptr);
         const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("error"), refusal.text}})
