@@ -100,6 +100,8 @@ private slots:
     void firstVersionDatabaseIsUpgraded();
 
 private:
+    // Registers alice without confirming her code; returns her one-time-password secret.
+    QByteArray registerAlice();
     // Registers alice and confirms her code; returns her one-time-password secret.
     QByteArray enrolAlice();
     // Alice's log-in with her key and the code of the given step.
@@ -114,10 +116,13 @@ void TestDevService::init() {
     QVERIFY(f->start());
 }
 
-QByteArray TestDevService::enrolAlice() {
+QByteArray TestDevService::registerAlice() {
     const ServiceReply registered = f->post(QStringLiteral("register"), registrationBody());
-    const QByteArray secret =
-        secretOfEnrolmentUri(registered.body.value(QStringLiteral("totp_uri")).toString());
+    return secretOfEnrolmentUri(registered.body.value(QStringLiteral("totp_uri")).toString());
+}
+
+QByteArray TestDevService::enrolAlice() {
+    const QByteArray secret = registerAlice();
     const ServiceReply verified = f->post(QStringLiteral("register/verify"),
                                           verifyBody(QStringLiteral("alice"), f->codeNow(secret)));
     return verified.status == 200 ? secret : QByteArray();
@@ -665,14 +670,7 @@ void TestDevService::failedAttemptsBlockWithGrowingWait_data() {
 void TestDevService::failedAttemptsBlockWithGrowingWait() {
     QFETCH(QString, failure);
     const bool verification = failure == QLatin1String("verification");
-    QByteArray secret;
-    if (verification) {
-        secret = secretOfEnrolmentUri(f->post(QStringLiteral("register"), registrationBody())
-                                          .body.value(QStringLiteral("totp_uri"))
-                                          .toString());
-    } else {
-        secret = enrolAlice();
-    }
+    const QByteArray secret = verification ? registerAlice() : enrolAlice();
     QVERIFY(!secret.isEmpty());
     QCOMPARE(f->post(QStringLiteral("register"), registrationBody(QStringLiteral("bob"))).status,
              200);
@@ -752,14 +750,7 @@ void TestDevService::unconfirmedRegistrationExpires() {
     QFETCH(bool, expired);
     f->settings.registrationLifetime = std::chrono::minutes(lifetimeMinutes);
     QVERIFY(f->start());
-    QByteArray secret;
-    if (confirmed) {
-        secret = enrolAlice();
-    } else {
-        secret = secretOfEnrolmentUri(f->post(QStringLiteral("register"), registrationBody())
-                                          .body.value(QStringLiteral("totp_uri"))
-                                          .toString());
-    }
+    const QByteArray secret = confirmed ? enrolAlice() : registerAlice();
     QVERIFY(!secret.isEmpty());
     f->now = f->now.addSecs(ageSeconds);
 
