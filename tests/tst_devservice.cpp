@@ -752,6 +752,14 @@ void TestDevService::unconfirmedRegistrationExpires() {
     QVERIFY(f->start());
     const QByteArray secret = confirmed ? enrolAlice() : registerAlice();
     QVERIFY(!secret.isEmpty());
+    // Until confirmed, the key alone logs in; that token must not outlive the registration.
+    const QString earlyToken =
+        f->post(QStringLiteral("login"),
+                loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"),
+                          confirmed ? QJsonValue(f->codeNow(secret)) : QJsonValue()))
+            .body.value(QStringLiteral("token"))
+            .toString();
+    QVERIFY(!earlyToken.isEmpty());
     f->now = f->now.addSecs(ageSeconds);
 
     const ServiceReply loggedIn =
@@ -769,6 +777,11 @@ void TestDevService::unconfirmedRegistrationExpires() {
     again[QStringLiteral("password")] = QStringLiteral("another password");
     QCOMPARE(f->post(QStringLiteral("register"), again).status, expired ? 200 : 409);
     QCOMPARE(f->store->findUser(QStringLiteral("alice")).has_value(), true);
+    // Nor does the new owner of the identifier inherit the old registration's token.
+    if (!confirmed)
+        QCOMPARE(
+            f->post(QStringLiteral("auto_login"), {{QStringLiteral("token"), earlyToken}}).status,
+            expired ? 401 : 200);
 }
 
 void TestDevService::tokenExpires_data() {
