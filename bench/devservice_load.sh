@@ -14,6 +14,7 @@ for number in "$clients" "$seconds"; do
 done
 binary="${DEVSERVICE:-$root/build/tools/devservice/drovik-devservice}"
 if [ -z "${DEVSERVICE:-}" ]; then
+    [ -f "$root/build/CMakeCache.txt" ] || cmake -S "$root" -B "$root/build" >/dev/null
     cmake --build "$root/build" --target drovik-devservice >/dev/null
 fi
 
