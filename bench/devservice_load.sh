@@ -91,4 +91,8 @@ mkdir -p "$root/bench/results"
     echo "\"Cores the service got\" is its CPU time over the load's wall time: with two digest threads on"
     echo "an otherwise idle machine it nears 2; well below that, other work held the cores and the"
     echo "scaling figure says more about the machine than about the service."
+    if [ "$(cat /proc/sys/kernel/sched_autogroup_enabled 2>/dev/null)" = 1 ]; then
+        echo "This kernel shares the CPU between sessions (autogroup): while other sessions are busy,"
+        echo "the service gets one session's share however many digest threads it runs."
+    fi
 } | tee "$root/bench/results/devservice_load.md"
