@@ -5,8 +5,6 @@
 #include <QUrl>
 #include <QtConcurrent>
 #include <algorithm>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "devservice_log.h"
 #include "json_fields.h"
@@ -27,17 +25,6 @@ enum Status {
     tooManyRequests = 429,
     internalError = 500
 };
-
-// Digest threads run a step behind the event loop, so that the requests that need no digest are
-// answered first when the cores are busy with digests.
-template <typename Digest, typename... Arguments>
-auto behindTheEventLoop(Digest digest, Arguments... arguments) {
-    return [digest = std::move(digest), arguments...] {
-        thread_local const bool lowered = setpriority(PRIO_PROCESS, gettid(), 5) == 0;
-        Q_UNUSED(lowered);
-        return digest(arguments...);
-    };
-}
 
 QString enrolmentUri(const QString &login, const QString &secret) {
     return QStringLiteral("otpauth://totp/Drovik%20OS:%1?secret=%2&issuer=Drovik%20OS")
@@ -136,9 +123,8 @@ QCoro::Task<ServiceReply> DevService::registerUser(JsonFields fields) {
         co_return ServiceReply::error(internalError, texts::internalFailure);
 
     const QPointer<DevService> alive(this);
-    const QString digest = co_await QtConcurrent::run(
-        &_digestPool,
-        behindTheEventLoop(_settings.digestKey, form.password, _settings.passwordIterations));
+    const QString digest = co_await QtConcurrent::run(&_digestPool, _settings.digestKey,
+                                                      form.password, _settings.passwordIterations);
     if (!alive)
         co_return ServiceReply::error(internalError, texts::internalFailure);
 
@@ -214,8 +200,8 @@ QCoro::Task<ServiceReply> DevService::login(JsonFields fields) {
     const QString stored = user ? user->passwordHash : _absentUserDigest;
     _digestsUnderWay.insert(login);
     const QPointer<DevService> alive(this);
-    const bool keyMatches = co_await QtConcurrent::run(
-        &_digestPool, behindTheEventLoop(_settings.verifyKey, password, stored));
+    const bool keyMatches =
+        co_await QtConcurrent::run(&_digestPool, _settings.verifyKey, password, stored);
     if (!alive)
         co_return ServiceReply::error(internalError, texts::internalFailure);
     _digestsUnderWay.remove(login);
