@@ -1,25 +1,38 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <atomic>
 #include <memory>
 
 #include "dev_service.h"
 #include "totp.h"
 #include "user_store.h"
 
-// A dev service over a fresh database in a temporary folder, with a clock the test sets.
-// Passwords are hashed with few iterations so that the tests stay fast.
+// A dev service over a fresh database in a temporary folder, with a clock the test sets and a
+// count of the key digests it runs. Passwords are hashed with few iterations so that the tests
+// stay fast; a test may change the settings before start().
 struct DevServiceFixture {
     QTemporaryDir folder;
     static QDateTime startTime() { return QDateTime(QDate(2026, 6, 15), QTime(12, 0), Qt::UTC); }
 
     QDateTime now = startTime();
+    ServiceSettings settings = fastSettings();
+    // Key checks against a stored digest (log-ins), counted on the digest threads.
+    std::shared_ptr<std::atomic<int>> keyChecks = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<UserStore> store;
     std::unique_ptr<DevService> service;
+
+    static ServiceSettings fastSettings() {
+        ServiceSettings settings;
+        settings.passwordIterations = 1000;
+        settings.digestThreads = 2;
+        return settings;
+    }
 
     QString databasePath() const { return folder.filePath(QStringLiteral("users.sqlite")); }
 
@@ -29,16 +42,24 @@ struct DevServiceFixture {
         store = std::make_unique<UserStore>(databasePath());
         if (store->open())
             return false;
-        ServiceSettings settings;
-        settings.latestVersion = latestVersion;
-        settings.passwordIterations = 1000;
-        settings.now = [this] { return now; };
-        service = std::make_unique<DevService>(*store, settings);
+        ServiceSettings running = settings;
+        running.latestVersion = latestVersion;
+        running.now = [this] { return now; };
+        running.verifyKey = [count = keyChecks, check = settings.verifyKey](const QString &key,
+                                                                            const QString &stored) {
+            ++*count;
+            return check(key, stored);
+        };
+        service = std::make_unique<DevService>(*store, running);
         return true;
     }
 
+    // Waits for the reply with the event loop turning, as the digests answer through it.
+    ServiceReply postRaw(const QString &endpoint, const QByteArray &body) {
+        return QCoro::waitFor(service->post(endpoint, body));
+    }
     ServiceReply post(const QString &endpoint, const QJsonObject &body) {
-        return service->post(endpoint, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        return postRaw(endpoint, QJsonDocument(body).toJson(QJsonDocument::Compact));
     }
 
     QString codeNow(const QByteArray &secret, int stepOffset = 0) const {

@@ -1,11 +1,13 @@
 // The dev service's behaviour without HTTP: one-time codes, password digests, registration,
-// log-in with and without the second factor, tokens, and refusals of malformed requests.
+// log-in with and without the second factor, tokens, throttled guessing, expiry, and refusals of
+// malformed requests.
 
 #include <QJsonArray>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <sys/stat.h>
 
 #include "devservice_fixture.h"
 #include "password_hash.h"
@@ -84,9 +86,27 @@ private slots:
     void malformedBodyIsRefusedWithError_data();
     void malformedBodyIsRefusedWithError();
 
+    void oneTimeCodeLogsInOnce_data();
+    void oneTimeCodeLogsInOnce();
+    void failedAttemptsBlockWithGrowingWait_data();
+    void failedAttemptsBlockWithGrowingWait();
+    void unconfirmedRegistrationExpires_data();
+    void unconfirmedRegistrationExpires();
+    void tokenExpires_data();
+    void tokenExpires();
+    void unknownIdentifierCostsTheSameDigest_data();
+    void unknownIdentifierCostsTheSameDigest();
+    void databaseIsCreatedOwnerOnly();
+    void firstVersionDatabaseIsUpgraded();
+
 private:
+    // Registers alice without confirming her code; returns her one-time-password secret.
+    QByteArray registerAlice();
     // Registers alice and confirms her code; returns her one-time-password secret.
     QByteArray enrolAlice();
+    // Alice's log-in with her key and the code of the given step.
+    ServiceReply aliceLogsIn(const QByteArray &secret, int step = 0,
+                             const QString &key = QStringLiteral("correct horse"));
 
     std::unique_ptr<DevServiceFixture> f;
 };
@@ -96,13 +116,21 @@ void TestDevService::init() {
     QVERIFY(f->start());
 }
 
-QByteArray TestDevService::enrolAlice() {
+QByteArray TestDevService::registerAlice() {
     const ServiceReply registered = f->post(QStringLiteral("register"), registrationBody());
-    const QByteArray secret =
-        secretOfEnrolmentUri(registered.body.value(QStringLiteral("totp_uri")).toString());
+    return secretOfEnrolmentUri(registered.body.value(QStringLiteral("totp_uri")).toString());
+}
+
+QByteArray TestDevService::enrolAlice() {
+    const QByteArray secret = registerAlice();
     const ServiceReply verified = f->post(QStringLiteral("register/verify"),
                                           verifyBody(QStringLiteral("alice"), f->codeNow(secret)));
     return verified.status == 200 ? secret : QByteArray();
+}
+
+ServiceReply TestDevService::aliceLogsIn(const QByteArray &secret, int step, const QString &key) {
+    return f->post(QStringLiteral("login"),
+                   loginBody(QStringLiteral("alice"), key, f->codeNow(secret, step)));
 }
 
 void TestDevService::totpMatchesRfc6238Vectors_data() {
@@ -583,7 +611,7 @@ void TestDevService::malformedBodyIsRefusedWithError() {
     QFETCH(QByteArray, body);
     QFETCH(int, status);
     QFETCH(QString, error);
-    const ServiceReply reply = f->service->post(endpoint, body);
+    const ServiceReply reply = f->postRaw(endpoint, body);
     if (!error.isEmpty() || status != 400) {
         QCOMPARE(reply.status, status);
         QCOMPARE(errorOf(reply), error);
@@ -595,6 +623,294 @@ void TestDevService::malformedBodyIsRefusedWithError() {
     }
     // The service is unharmed and still answers.
     QCOMPARE(f->post(QStringLiteral("register"), registrationBody()).status, 200);
+}
+
+void TestDevService::oneTimeCodeLogsInOnce_data() {
+    QTest::addColumn<int>("firstStep");
+    QTest::addColumn<int>("secondStep");
+    QTest::addColumn<bool>("restart");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("same code again") << 0 << 0 << false << 401 << texts::codeUsed;
+    QTest::newRow("same code after a restart") << 0 << 0 << true << 401 << texts::codeUsed;
+    QTest::newRow("older code after a newer") << 1 << 0 << false << 401 << texts::codeUsed;
+    QTest::newRow("older code, same window") << 0 << -1 << false << 401 << texts::codeUsed;
+    QTest::newRow("newer code after an older") << -1 << 0 << false << 200 << "";
+}
+
+void TestDevService::oneTimeCodeLogsInOnce() {
+    QFETCH(int, firstStep);
+    QFETCH(int, secondStep);
+    QFETCH(bool, restart);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    const QByteArray secret = enrolAlice();
+    QVERIFY(!secret.isEmpty());
+    if (firstStep != secondStep && f->codeNow(secret, firstStep) == f->codeNow(secret, secondStep))
+        QSKIP("two steps share a code by chance");
+    QCOMPARE(aliceLogsIn(secret, firstStep).status, 200);
+    if (restart)
+        QVERIFY(f->start());
+    const ServiceReply second = aliceLogsIn(secret, secondStep);
+    QCOMPARE(second.status, status);
+    QCOMPARE(errorOf(second), error);
+    QCOMPARE(second.body.contains(QStringLiteral("token")), status == 200);
+    // The code of a later step is still good.
+    f->now = f->now.addSecs(2 * totp::stepSeconds);
+    QCOMPARE(aliceLogsIn(secret).status, 200);
+}
+
+void TestDevService::failedAttemptsBlockWithGrowingWait_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("wrong key") << "key";
+    QTest::newRow("wrong code") << "code";
+    QTest::newRow("wrong verification code") << "verification";
+}
+
+void TestDevService::failedAttemptsBlockWithGrowingWait() {
+    QFETCH(QString, failure);
+    const bool verification = failure == QLatin1String("verification");
+    const QByteArray secret = verification ? registerAlice() : enrolAlice();
+    QVERIFY(!secret.isEmpty());
+    QCOMPARE(f->post(QStringLiteral("register"), registrationBody(QStringLiteral("bob"))).status,
+             200);
+    // A code no step near now has, so that it fails whatever the clock says.
+    const auto wrongCode = [&] {
+        for (int candidate = 0;; ++candidate) {
+            const QString code = QStringLiteral("%1").arg(candidate, 6, 10, QLatin1Char('0'));
+            if (!totp::matches(secret, code, f->now.toSecsSinceEpoch()))
+                return code;
+        }
+    };
+    const auto fail = [&] {
+        if (verification)
+            return f->post(QStringLiteral("register/verify"),
+                           verifyBody(QStringLiteral("alice"), wrongCode()));
+        if (failure == QLatin1String("key"))
+            return aliceLogsIn(secret, 0, QStringLiteral("wrong horse"));
+        return f->post(
+            QStringLiteral("login"),
+            loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"), wrongCode()));
+    };
+    const auto succeed = [&] {
+        if (verification)
+            return f->post(QStringLiteral("register/verify"),
+                           verifyBody(QStringLiteral("alice"), f->codeNow(secret)));
+        return aliceLogsIn(secret);
+    };
+
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE_NE(fail().status, 429);
+    const int checksBefore = *f->keyChecks;
+    ServiceReply blocked = succeed();
+    QCOMPARE(blocked.status, 429);
+    QCOMPARE(errorOf(blocked), QStringLiteral("СЛИШКОМ МНОГО ПОПЫТОК. ПОВТОРИТЕ ЧЕРЕЗ 30 С"));
+    QCOMPARE(blocked.retryAfterSeconds, 30);
+    QCOMPARE(*f->keyChecks, checksBefore); // no digest for a blocked identifier
+    // Another identifier is not held up.
+    QCOMPARE(f->post(QStringLiteral("login"),
+                     loginBody(QStringLiteral("bob"), QStringLiteral("correct horse"), {}))
+                 .status,
+             200);
+
+    f->now = f->now.addSecs(29);
+    QCOMPARE(errorOf(succeed()), texts::tooManyAttempts.arg(1));
+    f->now = f->now.addSecs(1);
+    // One more failure after the wait doubles the next one.
+    QCOMPARE(fail().status, 401);
+    blocked = succeed();
+    QCOMPARE(errorOf(blocked), texts::tooManyAttempts.arg(60));
+    f->now = f->now.addSecs(60);
+    const ServiceReply accepted = succeed();
+    QCOMPARE(accepted.status, 200);
+    QVERIFY(accepted.body.contains(QStringLiteral("token")));
+    // Success starts the count afresh.
+    if (!verification) {
+        QCOMPARE(fail().status, 401);
+        f->now = f->now.addSecs(totp::stepSeconds);
+        QCOMPARE(succeed().status, 200);
+    }
+}
+
+void TestDevService::unconfirmedRegistrationExpires_data() {
+    QTest::addColumn<int>("lifetimeMinutes");
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<bool>("expired");
+    QTest::newRow("unconfirmed, a second short of 15 min") << 15 << 15 * 60 - 1 << false << false;
+    QTest::newRow("unconfirmed, 15 min") << 15 << 15 * 60 << false << true;
+    QTest::newRow("unconfirmed, 5 min of 5") << 5 << 5 * 60 << false << true;
+    QTest::newRow("confirmed, a year") << 15 << 365 * 24 * 3600 << true << false;
+}
+
+void TestDevService::unconfirmedRegistrationExpires() {
+    QFETCH(int, lifetimeMinutes);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, confirmed);
+    QFETCH(bool, expired);
+    f->settings.registrationLifetime = std::chrono::minutes(lifetimeMinutes);
+    QVERIFY(f->start());
+    const QByteArray secret = confirmed ? enrolAlice() : registerAlice();
+    QVERIFY(!secret.isEmpty());
+    // Until confirmed, the key alone logs in; that token must not outlive the registration.
+    const QString earlyToken =
+        f->post(QStringLiteral("login"),
+                loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"),
+                          confirmed ? QJsonValue(f->codeNow(secret)) : QJsonValue()))
+            .body.value(QStringLiteral("token"))
+            .toString();
+    QVERIFY(!earlyToken.isEmpty());
+    f->now = f->now.addSecs(ageSeconds);
+
+    const ServiceReply loggedIn =
+        f->post(QStringLiteral("login"),
+                loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"),
+                          confirmed ? QJsonValue(f->codeNow(secret)) : QJsonValue()));
+    QCOMPARE(loggedIn.status, expired ? 401 : 200);
+    if (!confirmed) {
+        const ServiceReply verified = f->post(QStringLiteral("register/verify"),
+                                              verifyBody(QStringLiteral("alice"), "000000"));
+        QCOMPARE(errorOf(verified), expired ? texts::unknownUser : texts::wrongCode);
+    }
+    // The identifier is free again exactly when the registration expired.
+    QJsonObject again = registrationBody();
+    again[QStringLiteral("password")] = QStringLiteral("another password");
+    QCOMPARE(f->post(QStringLiteral("register"), again).status, expired ? 200 : 409);
+    QCOMPARE(f->store->findUser(QStringLiteral("alice")).has_value(), true);
+    // Nor does the new owner of the identifier inherit the old registration's token.
+    if (!confirmed)
+        QCOMPARE(
+            f->post(QStringLiteral("auto_login"), {{QStringLiteral("token"), earlyToken}}).status,
+            expired ? 401 : 200);
+}
+
+void TestDevService::tokenExpires_data() {
+    QTest::addColumn<int>("lifetimeDays");
+    QTest::addColumn<qint64>("ageSeconds");
+    QTest::addColumn<bool>("accepted");
+    constexpr qint64 day = 24 * 3600;
+    QTest::newRow("a second short of 30 days") << 30 << 30 * day - 1 << true;
+    QTest::newRow("30 days") << 30 << 30 * day << false;
+    QTest::newRow("a year") << 30 << 365 * day << false;
+    QTest::newRow("2 days of 1") << 1 << 2 * day << false;
+    QTest::newRow("half a day of 1") << 1 << day / 2 << true;
+}
+
+void TestDevService::tokenExpires() {
+    QFETCH(int, lifetimeDays);
+    QFETCH(qint64, ageSeconds);
+    QFETCH(bool, accepted);
+    f->settings.tokenLifetime = std::chrono::days(lifetimeDays);
+    QVERIFY(f->start());
+    const QByteArray secret = enrolAlice();
+    const QString token = aliceLogsIn(secret).body.value(QStringLiteral("token")).toString();
+    QVERIFY(!token.isEmpty());
+    f->now = f->now.addSecs(ageSeconds);
+    for (int i = 0; i < 2; ++i) { // an expired token stays refused
+        const ServiceReply reply =
+            f->post(QStringLiteral("auto_login"), {{QStringLiteral("token"), token}});
+        QCOMPARE(reply.status, accepted ? 200 : 401);
+        QCOMPARE(errorOf(reply), accepted ? QString() : texts::unknownToken);
+    }
+    // A token issued now is good whatever the age of the earlier one.
+    const QString fresh = aliceLogsIn(secret, 1).body.value(QStringLiteral("token")).toString();
+    QCOMPARE(f->post(QStringLiteral("auto_login"), {{QStringLiteral("token"), fresh}}).status, 200);
+}
+
+void TestDevService::unknownIdentifierCostsTheSameDigest_data() {
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("ageMinutes");
+    QTest::addColumn<int>("status");
+    QTest::newRow("known, right key") << "alice"
+                                      << "correct horse" << 0 << 200;
+    QTest::newRow("known, wrong key") << "alice"
+                                      << "wrong horse" << 0 << 401;
+    QTest::newRow("unknown identifier") << "mallory"
+                                        << "correct horse" << 0 << 401;
+    QTest::newRow("empty identifier") << ""
+                                      << "correct horse" << 0 << 401;
+    QTest::newRow("expired registration") << "alice"
+                                          << "correct horse" << 16 << 401;
+}
+
+void TestDevService::unknownIdentifierCostsTheSameDigest() {
+    QFETCH(QString, login);
+    QFETCH(QString, key);
+    QFETCH(int, ageMinutes);
+    QFETCH(int, status);
+    // Each key check is recorded with the iteration count of the digest it ran against.
+    auto rounds = std::make_shared<QStringList>();
+    f->settings.verifyKey = [rounds](const QString &key, const QString &stored) {
+        *rounds << stored.section(QLatin1Char('$'), 1, 1);
+        return password_hash::verify(key, stored);
+    };
+    QVERIFY(f->start());
+    QCOMPARE(f->post(QStringLiteral("register"), registrationBody()).status, 200);
+    f->now = f->now.addSecs(ageMinutes * 60);
+    const int before = *f->keyChecks;
+    const ServiceReply reply =
+        f->post(QStringLiteral("login"), loginBody(login, key, QJsonValue()));
+    QCOMPARE(reply.status, status);
+    QCOMPARE(*f->keyChecks - before, 1);
+    QCOMPARE(*rounds, QStringList{QString::number(f->settings.passwordIterations)});
+}
+
+void TestDevService::databaseIsCreatedOwnerOnly() {
+    const mode_t previous = umask(0);
+    const QString path = f->folder.filePath(QStringLiteral("fresh/users.sqlite"));
+    std::optional<QString> error;
+    {
+        UserStore store(path);
+        error = store.open();
+    }
+    umask(previous);
+    QVERIFY2(!error, qPrintable(error.value_or(QString())));
+    struct stat file {};
+    QCOMPARE(stat(QFile::encodeName(path).constData(), &file), 0);
+    QCOMPARE(file.st_mode & 0777, 0600u);
+    QCOMPARE(stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &file), 0);
+    QCOMPARE(file.st_mode & 0777, 0700u);
+
+    // A file left readable by an older version is tightened.
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                            QFile::ReadOther));
+    {
+        UserStore store(path);
+        QVERIFY(!store.open());
+    }
+    QCOMPARE(stat(QFile::encodeName(path).constData(), &file), 0);
+    QCOMPARE(file.st_mode & 0777, 0600u);
+}
+
+void TestDevService::firstVersionDatabaseIsUpgraded() {
+    const QString path = f->folder.filePath(QStringLiteral("old.sqlite"));
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral(
+            "CREATE TABLE users (login TEXT PRIMARY KEY NOT NULL, password_hash TEXT NOT NULL,"
+            " first_name TEXT NOT NULL, last_name TEXT NOT NULL, birth_date TEXT NOT NULL,"
+            " telegram TEXT NOT NULL, level INTEGER NOT NULL DEFAULT 0, totp_secret TEXT NOT NULL,"
+            " totp_enabled INTEGER NOT NULL DEFAULT 0, legal_accepted_at TEXT,"
+            " created_at TEXT NOT NULL)")));
+        QVERIFY(query.exec(QStringLiteral(
+            "INSERT INTO users VALUES ('olga', 'x', 'Ольга', '', '01.01.1990', '', 3, 'AAAA', 1,"
+            " NULL, '2025-01-01T00:00:00Z')")));
+        QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = 1")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+    UserStore store(path);
+    QVERIFY(!store.open());
+    const std::optional<UserRecord> olga = store.findUser(QStringLiteral("olga"));
+    QVERIFY(olga);
+    QCOMPARE(olga->level, 3);
+    QCOMPARE(olga->lastCodeStep, -1);
+    QVERIFY(store.acceptCodeStep(QStringLiteral("olga"), 5));
+    QVERIFY(!store.acceptCodeStep(QStringLiteral("olga"), 5));
 }
 
 QTEST_GUILESS_MAIN(TestDevService)

@@ -10,12 +10,15 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
+#include "bounded_tcp_server.h"
 #include "devservice_fixture.h"
 #include "http_front.h"
+#include "password_hash.h"
 #include "service_texts.h"
 #include "services/api_service.h"
 
@@ -92,6 +95,10 @@ private slots:
     void requestsThatDoNotFitAreRefusedWithJson_data();
     void requestsThatDoNotFitAreRefusedWithJson();
     void offeredUpdateServesInstaller();
+    void versionCheckAnswersWhileDigestsRun();
+    void oversizedRequestIsRefusedOnItsHead_data();
+    void oversizedRequestIsRefusedOnItsHead();
+    void clientSeesWhenToRetry();
 
     void programSetsLevels();
     void programServesOnLoopbackWithClientVersion();
@@ -247,6 +254,118 @@ void TestDevServiceHttp::offeredUpdateServesInstaller() {
     QCOMPARE(hostless.value(QStringLiteral("download_url")).toString(), url);
 }
 
+void TestDevServiceHttp::versionCheckAnswersWhileDigestsRun() {
+    // Every key check waits until the test lets it go; the release is sure even on failure, or
+    // the service's end would wait for the held digest for ever.
+    auto gate = std::make_shared<QSemaphore>();
+    struct Release {
+        std::shared_ptr<QSemaphore> gate;
+        ~Release() { gate->release(100); }
+    } release{gate};
+    f = std::make_unique<ServedFixture>();
+    f->settings.verifyKey = [gate](const QString &key, const QString &stored) {
+        gate->acquire();
+        return password_hash::verify(key, stored);
+    };
+    QVERIFY(f->serve());
+    QVERIFY(QCoro::waitFor(ApiService::registerUser(registrationFields("alice"))).success);
+
+    QCoro::Task<ApiResult> loggingIn =
+        ApiService::login(QStringLiteral("alice"), QStringLiteral("correct horse"));
+    QCoro::Task<ApiResult> guessing =
+        ApiService::login(QStringLiteral("bob"), QStringLiteral("wrong horse"));
+    QTRY_COMPARE(*f->keyChecks, 2); // both digests have started and are held
+    const ApiResult update = QCoro::waitFor(ApiService::checkUpdate());
+    QVERIFY2(update.success, qPrintable(update.toMapText()));
+    const ApiResult token = QCoro::waitFor(ApiService::autoLogin(QStringLiteral("forged")));
+    QCOMPARE(token.error.toString(), texts::unknownToken);
+    QVERIFY(!loggingIn.isReady());
+    QVERIFY(!guessing.isReady());
+
+    gate->release(2);
+    const ApiResult loggedIn = QCoro::waitFor(std::move(loggingIn));
+    QVERIFY2(loggedIn.success, qPrintable(loggedIn.toMapText()));
+    QCOMPARE(QCoro::waitFor(std::move(guessing)).error.toString(), texts::wrongCredentials);
+}
+
+void TestDevServiceHttp::oversizedRequestIsRefusedOnItsHead_data() {
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    const QByteArray start = "POST /register HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    QTest::newRow("a gigabyte declared")
+        << start + "Content-Type: application/json\r\nContent-Length: 1073741824\r\n\r\n"
+        << 413 << texts::bodyTooLarge;
+    QTest::newRow("one byte over")
+        << start + "Content-Length: " + QByteArray::number(DevService::maxBodyBytes + 1) +
+               "\r\n\r\n"
+        << 413 << texts::bodyTooLarge;
+    QTest::newRow("length in capitals") << start + "CONTENT-LENGTH:99999999\r\n\r\n"
+                                        << 413 << texts::bodyTooLarge;
+    QTest::newRow("two lengths") << start + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n"
+                                 << 400 << texts::notAnObject;
+    QTest::newRow("chunked") << start + "Transfer-Encoding: chunked\r\n\r\n"
+                             << 411 << texts::lengthRequired;
+    QTest::newRow("head without end")
+        << start + "X-Padding: " + QByteArray(BoundedTcpServer::maxHeadBytes, 'a') << 431
+        << texts::headTooLarge;
+    QTest::newRow("after a good request on the same connection")
+        << "GET /system/check_update HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" + start +
+               "Content-Length: 70000\r\n\r\n"
+        << 413 << texts::bodyTooLarge;
+}
+
+void TestDevServiceHttp::oversizedRequestIsRefusedOnItsHead() {
+    QFETCH(QByteArray, head);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    // Only the head is sent: the refusal cannot have waited for a body.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, QUrl(f->baseUrl).port());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(head);
+    QByteArray answer;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (answer += socket.readAll(), socket.state() == QAbstractSocket::UnconnectedState), 10000);
+    const qsizetype last = answer.lastIndexOf("HTTP/1.1 ");
+    QVERIFY2(last >= 0, answer.constData());
+    QVERIFY2(answer.mid(last).startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '),
+             answer.constData());
+    QVERIFY(answer.contains("Content-Type: application/json"));
+    QCOMPARE(errorText(answer.mid(answer.indexOf("\r\n\r\n", last) + 4)), error);
+
+    // A client that sends the whole of a large body still reads the refusal.
+    const RawReply whole =
+        rawRequest("POST", QUrl(f->baseUrl + QStringLiteral("/register")),
+                   "{\"login\":\"" + QByteArray(DevService::maxBodyBytes + 1024, 'a') + "\"}");
+    QCOMPARE(whole.status, 413);
+    QCOMPARE(errorText(whole.body), texts::bodyTooLarge);
+    // The service goes on answering.
+    QVERIFY(QCoro::waitFor(ApiService::checkUpdate()).success);
+}
+
+void TestDevServiceHttp::clientSeesWhenToRetry() {
+    QVERIFY(QCoro::waitFor(ApiService::registerUser(registrationFields("alice"))).success);
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(QCoro::waitFor(ApiService::login(QStringLiteral("alice"), QStringLiteral("nope")))
+                     .error.toString(),
+                 texts::wrongCredentials);
+    const ApiResult blocked =
+        QCoro::waitFor(ApiService::login(QStringLiteral("alice"), QStringLiteral("correct horse")));
+    QVERIFY(!blocked.success);
+    QCOMPARE(blocked.error.toString(),
+             QStringLiteral("СЛИШКОМ МНОГО ПОПЫТОК. ПОВТОРИТЕ ЧЕРЕЗ 30 С"));
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(f->baseUrl + QStringLiteral("/login")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    QNetworkReply *reply =
+        manager.post(request, QByteArray(R"({"login":"alice","password":"correct horse"})"));
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 5000);
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 429);
+    QCOMPARE(reply->rawHeader("Retry-After"), QByteArray("30"));
+    delete reply;
+}
+
 void TestDevServiceHttp::programSetsLevels() {
     const auto run = [this](const QStringList &arguments) {
         QProcess program;
@@ -270,6 +389,12 @@ void TestDevServiceHttp::programSetsLevels() {
         run({QStringLiteral("set-level"), QStringLiteral("alice"), QStringLiteral("five")}).first,
         2);
     QCOMPARE(run({QStringLiteral("set-level"), QStringLiteral("alice")}).first, 2);
+    for (const char *option : {"--digest-threads", "--token-days", "--registration-minutes"})
+        for (const char *value : {"0", "-1", "many"}) {
+            const auto refused = run({QLatin1String(option), QLatin1String(value)});
+            QCOMPARE(refused.first, 2);
+            QVERIFY2(refused.second.contains(QLatin1String(option)), qPrintable(refused.second));
+        }
     QCOMPARE(f->store->findUser(QStringLiteral("alice"))->level, 5);
 }
 
@@ -277,7 +402,9 @@ void TestDevServiceHttp::programServesOnLoopbackWithClientVersion() {
     QProcess program;
     program.start(QStringLiteral(DEVSERVICE_BINARY),
                   {QStringLiteral("--db"), f->folder.filePath(QStringLiteral("served.sqlite")),
-                   QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--verbose")});
+                   QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--verbose"),
+                   QStringLiteral("--digest-threads"), QStringLiteral("3"),
+                   QStringLiteral("--token-days"), QStringLiteral("7")});
     QVERIFY(program.waitForStarted());
     static const QRegularExpression listening(
         QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
@@ -287,6 +414,7 @@ void TestDevServiceHttp::programServesOnLoopbackWithClientVersion() {
                               (match = listening.match(output)).hasMatch()),
                              10000);
     ApiService::setBaseUrl(match.captured(1));
+    QVERIFY2(output.contains(QStringLiteral("3 digest threads")), qPrintable(output));
 
     const ApiResult update = QCoro::waitFor(ApiService::checkUpdate());
     QVERIFY2(update.success, qPrintable(update.toMapText()));

@@ -1,6 +1,9 @@
 #include "dev_service.h"
 
+#include <QCoroFuture>
+#include <QPointer>
 #include <QUrl>
+#include <QtConcurrent>
 #include <algorithm>
 
 #include "devservice_log.h"
@@ -19,12 +22,29 @@ enum Status {
     notFound = 404,
     conflict = 409,
     payloadTooLarge = 413,
+    tooManyRequests = 429,
     internalError = 500
 };
 
 QString enrolmentUri(const QString &login, const QString &secret) {
     return QStringLiteral("otpauth://totp/Drovik%20OS:%1?secret=%2&issuer=Drovik%20OS")
         .arg(QString::fromLatin1(QUrl::toPercentEncoding(login)), secret);
+}
+
+ServiceReply tooManyAttempts(std::chrono::seconds wait) {
+    ServiceReply reply =
+        ServiceReply::error(tooManyRequests, texts::tooManyAttempts.arg(wait.count()));
+    reply.retryAfterSeconds = int(wait.count());
+    return reply;
+}
+
+// A well-formed digest that no key matches, with the iteration count of real ones.
+QString absentUserDigest(int iterations) {
+    const QByteArray salt(16, '\x5a');
+    const QByteArray digest(32, '\0');
+    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(digest.toBase64()));
 }
 
 } // namespace
@@ -35,7 +55,15 @@ ServiceReply ServiceReply::error(int status, const QString &text) {
 
 DevService::DevService(UserStore &store, ServiceSettings settings)
     : _store(store)
-    , _settings(std::move(settings)) {}
+    , _settings(std::move(settings))
+    , _throttle(_settings.throttle)
+    , _absentUserDigest(absentUserDigest(_settings.passwordIterations)) {
+    _digestPool.setMaxThreadCount(std::max(1, _settings.digestThreads));
+}
+
+DevService::~DevService() {
+    _digestPool.waitForDone();
+}
 
 const QList<QPair<QString, DevService::Handler>> &DevService::routes() {
     static const QList<QPair<QString, Handler>> table = {
@@ -55,18 +83,18 @@ QStringList DevService::postEndpoints() {
     return names;
 }
 
-ServiceReply DevService::post(const QString &endpoint, const QByteArray &body) {
+QCoro::Task<ServiceReply> DevService::post(QString endpoint, QByteArray body) {
     const auto &table = routes();
     const auto route = std::find_if(table.begin(), table.end(),
                                     [&](const auto &entry) { return entry.first == endpoint; });
     if (route == table.end())
-        return ServiceReply::error(notFound, texts::unknownEndpoint);
+        co_return ServiceReply::error(notFound, texts::unknownEndpoint);
     if (body.size() > maxBodyBytes)
-        return ServiceReply::error(payloadTooLarge, texts::bodyTooLarge);
+        co_return ServiceReply::error(payloadTooLarge, texts::bodyTooLarge);
     std::optional<JsonFields> fields = JsonFields::parse(body);
     if (!fields)
-        return ServiceReply::error(badRequest, texts::notAnObject);
-    return (this->*route->second)(*fields);
+        co_return ServiceReply::error(badRequest, texts::notAnObject);
+    co_return co_await (this->*route->second)(std::move(*fields));
 }
 
 ServiceReply DevService::checkUpdate(const QString &downloadUrl) const {
@@ -74,7 +102,7 @@ ServiceReply DevService::checkUpdate(const QString &downloadUrl) const {
                              {QStringLiteral("download_url"), downloadUrl}});
 }
 
-ServiceReply DevService::registerUser(JsonFields &fields) {
+QCoro::Task<ServiceReply> DevService::registerUser(JsonFields fields) {
     RegistrationForm form;
     form.login = normalisedLogin(fields.text(QStringLiteral("login")));
     form.password = fields.text(QStringLiteral("password"));
@@ -83,124 +111,191 @@ ServiceReply DevService::registerUser(JsonFields &fields) {
     form.birthDate = fields.text(QStringLiteral("birth_date")).trimmed();
     form.telegram = fields.optionalText(QStringLiteral("telegram")).value_or(QString()).trimmed();
     if (!fields.ok())
-        return ServiceReply::error(badRequest, fields.error());
+        co_return ServiceReply::error(badRequest, fields.error());
     if (const QString refusal = registrationError(form, _settings.now().toLocalTime().date());
         !refusal.isEmpty())
-        return ServiceReply::error(badRequest, refusal);
+        co_return ServiceReply::error(badRequest, refusal);
 
     bool failed = false;
-    if (_store.findUser(form.login, &failed))
-        return ServiceReply::error(conflict, texts::loginTaken);
+    if (activeUser(form.login, &failed))
+        co_return ServiceReply::error(conflict, texts::loginTaken);
     if (failed)
-        return ServiceReply::error(internalError, texts::internalFailure);
+        co_return ServiceReply::error(internalError, texts::internalFailure);
+
+    const QPointer<DevService> alive(this);
+    const QString digest = co_await QtConcurrent::run(&_digestPool, _settings.digestKey,
+                                                      form.password, _settings.passwordIterations);
+    if (!alive)
+        co_return ServiceReply::error(internalError, texts::internalFailure);
 
     UserRecord user;
     user.login = form.login;
-    user.passwordHash = password_hash::make(form.password, _settings.passwordIterations);
+    user.passwordHash = digest;
     user.firstName = form.firstName;
     user.lastName = form.lastName;
     user.birthDate = form.birthDate;
     user.telegram = form.telegram;
     user.totpSecret = totp::base32Encode(totp::newSecret());
+    user.createdAt = _settings.now();
+    // Another registration of the same identifier may have finished during the digest.
     switch (_store.addUser(user)) {
     case UserStore::AddOutcome::added:
         break;
     case UserStore::AddOutcome::duplicate:
-        return ServiceReply::error(conflict, texts::loginTaken);
+        co_return ServiceReply::error(conflict, texts::loginTaken);
     case UserStore::AddOutcome::failed:
-        return ServiceReply::error(internalError, texts::internalFailure);
+        co_return ServiceReply::error(internalError, texts::internalFailure);
     }
     qCInfo(lcDevService).noquote() << "registered" << user.login;
-    return ServiceReply::ok(
+    co_return ServiceReply::ok(
         {{QStringLiteral("totp_uri"), enrolmentUri(user.login, user.totpSecret)}});
 }
 
-ServiceReply DevService::verifyRegistration(JsonFields &fields) {
+QCoro::Task<ServiceReply> DevService::verifyRegistration(JsonFields fields) {
     const QString login = normalisedLogin(fields.text(QStringLiteral("login")));
     const QString code = fields.text(QStringLiteral("code")).trimmed();
     if (!fields.ok())
-        return ServiceReply::error(badRequest, fields.error());
+        co_return ServiceReply::error(badRequest, fields.error());
+    if (std::optional<ServiceReply> refusal = throttled(login))
+        co_return *refusal;
     auto found = registeredUser(login);
-    if (const auto *refusal = std::get_if<ServiceReply>(&found))
-        return *refusal;
+    if (const auto *refusal = std::get_if<ServiceReply>(&found)) {
+        if (refusal->status == notFound)
+            _throttle.recordFailure(login, _settings.now());
+        co_return *refusal;
+    }
     UserRecord *user = std::get_if<UserRecord>(&found);
     // Once enabled, a code alone must not hand out tokens: that is the log-in's job, with the key.
     if (user->totpEnabled)
-        return ServiceReply::error(conflict, texts::alreadyVerified);
-    if (!codeMatches(*user, code))
-        return ServiceReply::error(unauthorized, texts::wrongCode);
+        co_return ServiceReply::error(conflict, texts::alreadyVerified);
+    if (!codeMatches(*user, code)) {
+        _throttle.recordFailure(login, _settings.now());
+        co_return ServiceReply::error(unauthorized, texts::wrongCode);
+    }
     if (!_store.enableTotp(login))
-        return ServiceReply::error(internalError, texts::internalFailure);
+        co_return ServiceReply::error(internalError, texts::internalFailure);
+    _throttle.recordSuccess(login);
     user->totpEnabled = true;
     qCInfo(lcDevService).noquote() << "second factor enabled for" << login;
-    return profileWithNewToken(*user);
+    co_return profileWithNewToken(*user);
 }
 
-ServiceReply DevService::login(JsonFields &fields) {
+QCoro::Task<ServiceReply> DevService::login(JsonFields fields) {
     const QString login = normalisedLogin(fields.text(QStringLiteral("login")));
     const QString password = fields.text(QStringLiteral("password"));
     const QString code =
         fields.optionalText(QStringLiteral("totp_code")).value_or(QString()).trimmed();
     if (!fields.ok())
-        return ServiceReply::error(badRequest, fields.error());
+        co_return ServiceReply::error(badRequest, fields.error());
+    // A blocked identifier costs no digest: the refusal comes before any work.
+    if (std::optional<ServiceReply> refusal = throttled(login))
+        co_return *refusal;
     bool failed = false;
-    const std::optional<UserRecord> user = _store.findUser(login, &failed);
+    std::optional<UserRecord> user = activeUser(login, &failed);
     if (failed)
-        return ServiceReply::error(internalError, texts::internalFailure);
+        co_return ServiceReply::error(internalError, texts::internalFailure);
+
+    // An unknown identifier runs the same digest against a stand-in, so that the time taken
+    // does not tell which identifiers exist.
+    const QString stored = user ? user->passwordHash : _absentUserDigest;
+    _digestsUnderWay.insert(login);
+    const QPointer<DevService> alive(this);
+    const bool keyMatches =
+        co_await QtConcurrent::run(&_digestPool, _settings.verifyKey, password, stored);
+    if (!alive)
+        co_return ServiceReply::error(internalError, texts::internalFailure);
+    _digestsUnderWay.remove(login);
+
     // One answer for an unknown identifier and a wrong key, so neither is confirmed alone.
-    if (!user || !password_hash::verify(password, user->passwordHash))
-        return ServiceReply::error(unauthorized, texts::wrongCredentials);
+    if (!user || !keyMatches) {
+        _throttle.recordFailure(login, _settings.now());
+        co_return ServiceReply::error(unauthorized, texts::wrongCredentials);
+    }
     if (user->totpEnabled) {
         if (code.isEmpty())
-            return ServiceReply::error(unauthorized, texts::codeRequired);
-        if (!codeMatches(*user, code))
-            return ServiceReply::error(unauthorized, texts::wrongCode);
+            co_return ServiceReply::error(unauthorized, texts::codeRequired);
+        const std::optional<QByteArray> secret = totp::base32Decode(user->totpSecret);
+        const std::optional<qint64> step =
+            secret ? totp::matchingStep(*secret, code, _settings.now().toSecsSinceEpoch())
+                   : std::nullopt;
+        if (!step) {
+            _throttle.recordFailure(login, _settings.now());
+            co_return ServiceReply::error(unauthorized, texts::wrongCode);
+        }
+        if (!_store.acceptCodeStep(login, *step)) {
+            _throttle.recordFailure(login, _settings.now());
+            co_return ServiceReply::error(unauthorized, texts::codeUsed);
+        }
     }
+    _throttle.recordSuccess(login);
     qCInfo(lcDevService).noquote() << login << "logged in";
-    return profileWithNewToken(*user);
+    co_return profileWithNewToken(*user);
 }
 
-ServiceReply DevService::autoLogin(JsonFields &fields) {
+QCoro::Task<ServiceReply> DevService::autoLogin(JsonFields fields) {
     const QString token = fields.text(QStringLiteral("token"));
     if (!fields.ok())
-        return ServiceReply::error(badRequest, fields.error());
+        co_return ServiceReply::error(badRequest, fields.error());
+    const QString digest = session_token::digest(token);
     bool failed = false;
-    const std::optional<QString> login =
-        _store.loginForTokenDigest(session_token::digest(token), &failed);
+    std::optional<TokenOwner> owner = _store.tokenOwner(digest, &failed);
+    if (owner && owner->issuedAt.addSecs(_settings.tokenLifetime.count()) <= _settings.now()) {
+        _store.removeTokenDigest(digest);
+        owner.reset();
+    }
     std::optional<UserRecord> user;
-    if (login && !failed)
-        user = _store.findUser(*login, &failed);
+    if (owner && !failed)
+        user = activeUser(owner->login, &failed);
     if (failed)
-        return ServiceReply::error(internalError, texts::internalFailure);
+        co_return ServiceReply::error(internalError, texts::internalFailure);
     if (!user)
-        return ServiceReply::error(unauthorized, texts::unknownToken);
+        co_return ServiceReply::error(unauthorized, texts::unknownToken);
     qCInfo(lcDevService).noquote() << user->login << "logged in with a token";
-    return ServiceReply::ok(profile(*user));
+    co_return ServiceReply::ok(profile(*user));
 }
 
-ServiceReply DevService::acceptLegal(JsonFields &fields) {
+QCoro::Task<ServiceReply> DevService::acceptLegal(JsonFields fields) {
     const QString login = normalisedLogin(fields.text(QStringLiteral("username")));
     if (!fields.ok())
-        return ServiceReply::error(badRequest, fields.error());
+        co_return ServiceReply::error(badRequest, fields.error());
     auto found = registeredUser(login);
     if (const auto *refusal = std::get_if<ServiceReply>(&found))
-        return *refusal;
+        co_return *refusal;
     UserRecord *user = std::get_if<UserRecord>(&found);
     if (!_store.recordLegalAcceptance(login))
-        return ServiceReply::error(internalError, texts::internalFailure);
+        co_return ServiceReply::error(internalError, texts::internalFailure);
     user->legalAccepted = true;
     qCInfo(lcDevService).noquote() << login << "accepted the contract";
-    return ServiceReply::ok(profile(*user));
+    co_return ServiceReply::ok(profile(*user));
+}
+
+std::optional<UserRecord> DevService::activeUser(const QString &login, bool *failed) {
+    std::optional<UserRecord> user = _store.findUser(login, failed);
+    if (!user || user->totpEnabled ||
+        user->createdAt.addSecs(_settings.registrationLifetime.count()) > _settings.now())
+        return user;
+    if (_store.removeUnconfirmedUser(login))
+        qCInfo(lcDevService).noquote() << "unconfirmed registration of" << login << "expired";
+    return std::nullopt;
 }
 
 std::variant<UserRecord, ServiceReply> DevService::registeredUser(const QString &login) {
     bool failed = false;
-    std::optional<UserRecord> user = _store.findUser(login, &failed);
+    std::optional<UserRecord> user = activeUser(login, &failed);
     if (failed)
         return ServiceReply::error(internalError, texts::internalFailure);
     if (!user)
         return ServiceReply::error(notFound, texts::unknownUser);
     return *user;
+}
+
+std::optional<ServiceReply> DevService::throttled(const QString &login) const {
+    if (const std::optional<std::chrono::seconds> wait =
+            _throttle.blockedFor(login, _settings.now()))
+        return tooManyAttempts(*wait);
+    if (_digestsUnderWay.contains(login))
+        return tooManyAttempts(std::chrono::seconds(1));
+    return std::nullopt;
 }
 
 bool DevService::codeMatches(const UserRecord &user, const QString &code) const {
@@ -221,7 +316,7 @@ QJsonObject DevService::profile(const UserRecord &user) const {
 
 ServiceReply DevService::profileWithNewToken(const UserRecord &user) {
     const QString token = session_token::issue();
-    if (!_store.addTokenDigest(session_token::digest(token), user.login))
+    if (!_store.addTokenDigest(session_token::digest(token), user.login, _settings.now()))
         return ServiceReply::error(internalError, texts::internalFailure);
     QJsonObject reply = profile(user);
     reply.insert(QStringLiteral("token"), token);

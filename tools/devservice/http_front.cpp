@@ -5,8 +5,11 @@
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QMetaEnum>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QUrl>
 
+#include "bounded_tcp_server.h"
 #include "dev_service.h"
 #include "devservice_log.h"
 #include "service_texts.h"
@@ -32,18 +35,54 @@ QString methodName(QHttpServerRequest::Method method) {
         .toUpper();
 }
 
+QByteArray compactJson(const QJsonObject &object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// Answers once the service has, unless the client has gone meanwhile (its time-out passed
+// during a digest, say): the socket is the HTTP server's and may be deleted while this waits.
+QCoro::Task<> answerLater(DevService &service, QString endpoint, QByteArray body,
+                          QHttpServerResponder responder, QString method) {
+    const QPointer<QTcpSocket> socket = responder.socket();
+    const ServiceReply reply = co_await service.post(endpoint, std::move(body));
+    const QString path = QLatin1Char('/') + endpoint;
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+        qCDebug(lcDevService).noquote() << method << path << "-> client gone";
+        co_return;
+    }
+    qCDebug(lcDevService).noquote() << method << path << "->" << reply.status;
+    const QByteArray json = compactJson(reply.body);
+    const auto status = Status(reply.status);
+    if (reply.retryAfterSeconds > 0)
+        responder.write(json,
+                        {{"Content-Type", "application/json"},
+                         {"Retry-After", QByteArray::number(reply.retryAfterSeconds)}},
+                        status);
+    else
+        responder.write(json, "application/json", status);
+}
+
 } // namespace
 
 HttpFront::HttpFront(DevService &service, QString installerFile)
     : _service(service)
     , _installerFile(std::move(installerFile)) {
     for (const QString &endpoint : DevService::postEndpoints()) {
-        _server.route(QLatin1Char('/') + endpoint,
-                      [this, endpoint](const QHttpServerRequest &request) {
-                          if (request.method() != QHttpServerRequest::Method::Post)
-                              return methodNotAllowed("POST");
-                          return jsonResponse(_service.post(endpoint, request.body()));
-                      });
+        _server.route(
+            QLatin1Char('/') + endpoint,
+            [this, endpoint](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+                const QString method = methodName(request.method());
+                if (request.method() != QHttpServerRequest::Method::Post) {
+                    qCDebug(lcDevService).noquote() << method << request.url().path() << "-> 405";
+                    responder.write(compactJson(ServiceReply::error(int(Status::MethodNotAllowed),
+                                                                    texts::methodNotAllowed)
+                                                    .body),
+                                    {{"Content-Type", "application/json"}, {"Allow", "POST"}},
+                                    Status::MethodNotAllowed);
+                    return;
+                }
+                answerLater(_service, endpoint, request.body(), std::move(responder), method);
+            });
     }
     _server.route(QStringLiteral("/system/check_update"),
                   [this](const QHttpServerRequest &request) {
@@ -61,17 +100,24 @@ HttpFront::HttpFront(DevService &service, QString installerFile)
                                         << "->" << int(response.statusCode());
         return std::move(response);
     });
-    _server.setMissingHandler([](const QHttpServerRequest &request,
-                                 QHttpServerResponder &&responder) {
-        qCDebug(lcDevService).noquote()
-            << methodName(request.method()) << request.url().path() << "-> 404";
-        const QJsonDocument body(ServiceReply::error(404, texts::unknownEndpoint).body);
-        responder.write(body.toJson(QJsonDocument::Compact), "application/json", Status::NotFound);
-    });
+    _server.setMissingHandler(
+        [](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+            qCDebug(lcDevService).noquote()
+                << methodName(request.method()) << request.url().path() << "-> 404";
+            responder.write(compactJson(ServiceReply::error(404, texts::unknownEndpoint).body),
+                            "application/json", Status::NotFound);
+        });
 }
 
 quint16 HttpFront::listen(const QHostAddress &address, quint16 port) {
-    const quint16 bound = _server.listen(address, port);
+    auto *listener = new BoundedTcpServer(DevService::maxBodyBytes);
+    quint16 bound = 0;
+    if (listener->listen(address, port)) {
+        bound = listener->serverPort();
+        _server.bind(listener); // the HTTP server takes it over
+    } else {
+        delete listener;
+    }
     const bool anyAddress = address == QHostAddress::Any || address == QHostAddress::AnyIPv4 ||
                             address == QHostAddress::AnyIPv6;
     _origin.setScheme(QStringLiteral("http"));

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QLoggingCategory>
+#include <QThread>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -59,7 +62,21 @@ struct ServeOptions {
     quint16 port = defaultPort;
     QString latestVersion;
     QString installer;
+    int digestThreads = 1;
+    int tokenDays = 30;
+    int registrationMinutes = 15;
 };
+
+// A whole number of at least 1 from the named option, or nullopt after saying what is wrong.
+std::optional<int> positiveOption(const QCommandLineParser &options, const QString &name) {
+    bool valid = false;
+    const int value = options.value(name).toInt(&valid);
+    if (!valid || value < 1) {
+        fail(QStringLiteral("--%1 needs a whole number of 1 or more").arg(name));
+        return std::nullopt;
+    }
+    return value;
+}
 
 std::optional<ServeOptions> serveOptions(const QCommandLineParser &options) {
     ServeOptions serve;
@@ -75,6 +92,15 @@ std::optional<ServeOptions> serveOptions(const QCommandLineParser &options) {
         fail(QStringLiteral("--listen needs an IP address"));
         return std::nullopt;
     }
+    const std::optional<int> threads = positiveOption(options, QStringLiteral("digest-threads"));
+    const std::optional<int> tokenDays = positiveOption(options, QStringLiteral("token-days"));
+    const std::optional<int> registrationMinutes =
+        positiveOption(options, QStringLiteral("registration-minutes"));
+    if (!threads || !tokenDays || !registrationMinutes)
+        return std::nullopt;
+    serve.digestThreads = *threads;
+    serve.tokenDays = *tokenDays;
+    serve.registrationMinutes = *registrationMinutes;
     serve.latestVersion = options.isSet(QStringLiteral("update-version"))
                               ? options.value(QStringLiteral("update-version"))
                               : QStringLiteral(DROVIK_CLIENT_VERSION);
@@ -96,6 +122,9 @@ std::optional<ServeOptions> serveOptions(const QCommandLineParser &options) {
 int serve(QCoreApplication &app, UserStore &store, const ServeOptions &options) {
     ServiceSettings settings;
     settings.latestVersion = options.latestVersion;
+    settings.digestThreads = options.digestThreads;
+    settings.tokenLifetime = std::chrono::days(options.tokenDays);
+    settings.registrationLifetime = std::chrono::minutes(options.registrationMinutes);
     DevService service(store, settings);
     HttpFront front(service, options.installer);
     const quint16 bound = front.listen(options.address, options.port);
@@ -112,10 +141,12 @@ int serve(QCoreApplication &app, UserStore &store, const ServeOptions &options) 
                              ? QLatin1Char('[') + options.address.toString() + QLatin1Char(']')
                              : options.address.toString();
     qCInfo(lcDevService).noquote()
-        << QStringLiteral("listening on http://%1:%2, database %3, offering client version %4")
+        << QStringLiteral("listening on http://%1:%2, database %3, offering client version %4,"
+                          " %5 digest threads")
                .arg(host)
                .arg(bound)
-               .arg(store.path(), options.latestVersion);
+               .arg(store.path(), options.latestVersion)
+               .arg(options.digestThreads);
     return app.exec();
 }
 
@@ -151,6 +182,14 @@ int main(int argc, char *argv[]) {
          QStringLiteral("VERSION")},
         {QStringLiteral("update-file"), QStringLiteral("Installer to serve with that version."),
          QStringLiteral("FILE")},
+        {QStringLiteral("digest-threads"),
+         QStringLiteral("Threads that run password digests [default: the core count]."),
+         QStringLiteral("N"), QString::number(std::max(1, QThread::idealThreadCount()))},
+        {QStringLiteral("token-days"), QStringLiteral("Days a log-in token stays valid."),
+         QStringLiteral("N"), QStringLiteral("30")},
+        {QStringLiteral("registration-minutes"),
+         QStringLiteral("Minutes a registration waits for its one-time code."), QStringLiteral("N"),
+         QStringLiteral("15")},
     });
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("set-level, or none."),
                                  QStringLiteral("[set-level LOGIN N]"));

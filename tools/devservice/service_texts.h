@@ -12,11 +12,17 @@ inline const QString unknownToken = QStringLiteral("ТОКЕН НЕДЕЙСТВ�
 inline const QString unknownUser = QStringLiteral("ИДЕНТИФИКАТОР НЕ НАЙДЕН");
 inline const QString loginTaken = QStringLiteral("ИДЕНТИФИКАТОР УЖЕ ЗАНЯТ");
 inline const QString alreadyVerified = QStringLiteral("РЕГИСТРАЦИЯ УЖЕ ПОДТВЕРЖДЕНА");
+inline const QString codeUsed = QStringLiteral("КОД 2FA УЖЕ ИСПОЛЬЗОВАН: ДОЖДИТЕСЬ СЛЕДУЮЩЕГО");
+inline const QString tooManyAttempts =
+    QStringLiteral("СЛИШКОМ МНОГО ПОПЫТОК. ПОВТОРИТЕ ЧЕРЕЗ %1 С");
 
 inline const QString notAnObject = QStringLiteral("НЕКОРРЕКТНЫЙ ЗАПРОС: ОЖИДАЛСЯ JSON-ОБЪЕКТ");
 inline const QString missingField = QStringLiteral("НЕКОРРЕКТНЫЙ ЗАПРОС: НЕТ ПОЛЯ «%1»");
 inline const QString notText = QStringLiteral("НЕКОРРЕКТНЫЙ ЗАПРОС: ПОЛЕ «%1» ДОЛЖНО БЫТЬ СТРОКОЙ");
 inline const QString bodyTooLarge = QStringLiteral("НЕКОРРЕКТНЫЙ ЗАПРОС: СЛИШКОМ БОЛЬШОЕ ТЕЛО");
+inline const QString headTooLarge =
+    QStringLiteral("НЕКОРРЕКТНЫЙ ЗАПРОС: СЛИШКОМ БОЛЬШИЕ ЗАГОЛОВКИ");
+inline const QString lengthRequired = QStringLiteral("НЕКОРРЕКТНЫЙ ЗАПРОС: НЕ УКАЗАНА ДЛИНА ТЕЛА");
 inline const QString unknownEndpoint = QStringLiteral("НЕИЗВЕСТНЫЙ АДРЕС API");
 inline const QString methodNotAllowed = QStringLiteral("МЕТОД НЕ ПОДДЕРЖИВАЕТСЯ");
 inline const QString noInstaller = QStringLiteral("УСТАНОВЩИК НЕ ПРЕДОСТАВЛЕН");

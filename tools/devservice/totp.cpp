@@ -87,14 +87,19 @@ QString codeAt(const QByteArray &key, qint64 unixTime, int digits,
 }
 
 bool matches(const QByteArray &key, QStringView code, qint64 unixTime, int drift) {
+    return matchingStep(key, code, unixTime, drift).has_value();
+}
+
+std::optional<qint64> matchingStep(const QByteArray &key, QStringView code, qint64 unixTime,
+                                   int drift) {
     if (code.size() != codeDigits || unixTime < 0)
-        return false;
+        return std::nullopt;
     const qint64 step = unixTime / stepSeconds;
-    bool found = false;
+    std::optional<qint64> found;
     // Every candidate is compared, so the time taken does not tell which step matched.
     for (qint64 s = step - drift; s <= step + drift; ++s)
-        if (s >= 0)
-            found |= constantTimeEquals(code.toUtf8(), hotp(key, quint64(s)).toUtf8());
+        if (s >= 0 && constantTimeEquals(code.toUtf8(), hotp(key, quint64(s)).toUtf8()))
+            found = s;
     return found;
 }
 

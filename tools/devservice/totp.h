@@ -27,6 +27,10 @@ QString codeAt(const QByteArray &key, qint64 unixTime, int digits = codeDigits,
 // True when code is the six-digit code of the step that holds unixTime or of one of the
 // `drift` steps either side of it (clocks of phone and service never agree exactly).
 bool matches(const QByteArray &key, QStringView code, qint64 unixTime, int drift = 1);
+// The latest step within that window whose code is the given one, or nullopt. A service that
+// accepts each step at most once compares it with the last step it accepted.
+std::optional<qint64> matchingStep(const QByteArray &key, QStringView code, qint64 unixTime,
+                                   int drift = 1);
 
 // A fresh 160-bit secret, the size RFC 4226 recommends.
 QByteArray newSecret();

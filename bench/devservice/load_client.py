@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Load on a running dev service at 127.0.0.1: CLIENTS threads log in over and over, each as its
+own user, while one more thread asks for the version check every POLL_MS; before that, the
+version check is timed alone. Prints one "name value" line per figure.
+
+With the service's PID it also prints the cores the service used during the load (CPU time over
+wall time), which tells a busy machine from a slow service.
+
+Usage: load_client.py PORT CLIENTS SECONDS [SERVICE_PID] [MAX_LOGINS] [POLL_MS]
+"""
+import os
+import http.client
+import json
+import sys
+import threading
+import time
+
+HOST = "127.0.0.1"  # loopback only, whatever the arguments
+KEY = "bench-load-key"
+
+
+def request(port, method, path, body=None):
+    """One request on a connection of its own, as the client makes them: (status, seconds)."""
+    started = time.perf_counter()
+    connection = http.client.HTTPConnection(HOST, port, timeout=30)
+    try:
+        payload = json.dumps(body).encode() if body is not None else None
+        connection.request(method, path, body=payload, headers={"Content-Type": "application/json"})
+        reply = connection.getresponse()
+        reply.read()
+        return reply.status, time.perf_counter() - started
+    finally:
+        connection.close()
+
+
+def cpu_seconds(pid):
+    """User and system time of a process so far, or 0 without a pid."""
+    if not pid:
+        return 0.0
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def percentile(values, share):
+    if not values:
+        return float("nan")
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
+
+
+def poll_version(port, stop, poll_seconds, limit):
+    times = []
+    while not stop.is_set() and len(times) < limit:
+        status, seconds = request(port, "GET", "/system/check_update")
+        if status != 200:
+            raise SystemExit(f"version check answered {status}")
+        times.append(seconds)
+        time.sleep(poll_seconds)
+    return times
+
+
+def main():
+    port, clients, duration = int(sys.argv[1]), int(sys.argv[2]), float(sys.argv[3])
+    service_pid = int(sys.argv[4]) if len(sys.argv) > 4 else 0
+    max_logins = int(sys.argv[5]) if len(sys.argv) > 5 else 1000
+    poll_seconds = (int(sys.argv[6]) if len(sys.argv) > 6 else 20) / 1000
+
+    users = [f"bench{index}" for index in range(clients)]
+    for user in users:
+        status, _ = request(port, "POST", "/register", {
+            "login": user, "password": KEY, "first_name": "Bench", "last_name": "Load",
+            "birth_date": "01.01.1990", "telegram": ""})
+        if status not in (200, 409):
+            raise SystemExit(f"registering {user} answered {status}")
+
+    never = threading.Event()
+    alone = poll_version(port, never, poll_seconds, 200)
+
+    stop = threading.Event()
+    lock = threading.Lock()
+    logins, failures = [], []
+
+    def log_in(user):
+        while not stop.is_set():
+            with lock:
+                if len(logins) >= max_logins:
+                    return
+            status, seconds = request(port, "POST", "/login",
+                                      {"login": user, "password": KEY, "totp_code": None})
+            with lock:
+                (logins if status == 200 else failures).append(seconds)
+
+    under_load = []
+    poller = threading.Thread(
+        target=lambda: under_load.extend(poll_version(port, stop, poll_seconds, 100000)))
+    workers = [threading.Thread(target=log_in, args=(user,)) for user in users]
+    started = time.perf_counter()
+    cpu_before = cpu_seconds(service_pid)
+    for worker in workers:
+        worker.start()
+    poller.start()
+    while time.perf_counter() - started < duration:
+        with lock:
+            if len(logins) >= max_logins:
+                break
+        time.sleep(0.05)
+    stop.set()
+    for worker in workers:
+        worker.join()
+    elapsed = time.perf_counter() - started
+    cpu_used = cpu_seconds(service_pid) - cpu_before
+    poller.join()
+    if failures:
+        raise SystemExit(f"{len(failures)} log-ins were refused")
+
+    print(f"logins {len(logins)}")
+    print(f"seconds {elapsed:.2f}")
+    print(f"logins_per_second {len(logins) / elapsed:.2f}")
+    print(f"login_p50_ms {percentile(logins, 0.50) * 1000:.1f}")
+    print(f"login_p99_ms {percentile(logins, 0.99) * 1000:.1f}")
+    print(f"check_alone_n {len(alone)}")
+    print(f"check_alone_p99_ms {percentile(alone, 0.99) * 1000:.2f}")
+    print(f"check_load_n {len(under_load)}")
+    print(f"check_load_p99_ms {percentile(under_load, 0.99) * 1000:.2f}")
+    print(f"service_cores {cpu_used / elapsed:.2f}")
+
+
+if __name__ == "__main__":
+    main()
