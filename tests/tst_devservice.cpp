@@ -88,6 +88,7 @@ private slots:
 
     void oneTimeCodeLogsInOnce_data();
     void oneTimeCodeLogsInOnce();
+    void enrolmentCodeDoesNotLogIn();
     void failedAttemptsBlockWithGrowingWait_data();
     void failedAttemptsBlockWithGrowingWait();
     void unconfirmedRegistrationExpires_data();
@@ -125,6 +126,8 @@ QByteArray TestDevService::enrolAlice() {
     const QByteArray secret = registerAlice();
     const ServiceReply verified = f->post(QStringLiteral("register/verify"),
                                           verifyBody(QStringLiteral("alice"), f->codeNow(secret)));
+    // The enrolment code is spent: the log-ins that follow use codes of later steps.
+    f->now = f->now.addSecs(2 * totp::stepSeconds);
     return verified.status == 200 ? secret : QByteArray();
 }
 
@@ -657,6 +660,22 @@ void TestDevService::oneTimeCodeLogsInOnce() {
     QCOMPARE(second.body.contains(QStringLiteral("token")), status == 200);
     // The code of a later step is still good.
     f->now = f->now.addSecs(2 * totp::stepSeconds);
+    QCOMPARE(aliceLogsIn(secret).status, 200);
+}
+
+void TestDevService::enrolmentCodeDoesNotLogIn() {
+    const QByteArray secret = registerAlice();
+    const QString enrolmentCode = f->codeNow(secret);
+    QCOMPARE(f->post(QStringLiteral("register/verify"),
+                     verifyBody(QStringLiteral("alice"), enrolmentCode))
+                 .status,
+             200);
+    const ServiceReply replayed =
+        f->post(QStringLiteral("login"),
+                loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"), enrolmentCode));
+    QCOMPARE(replayed.status, 401);
+    QCOMPARE(errorOf(replayed), texts::codeUsed);
+    f->now = f->now.addSecs(totp::stepSeconds);
     QCOMPARE(aliceLogsIn(secret).status, 200);
 }
 

@@ -49,6 +49,7 @@ class EndToEnd : public QObject {
     QProcess client;
     QString window;
     QByteArray totpSecret;
+    qint64 enrolmentCodeStep = 0;
     bool anEarlierStepFailed = false;
 
     QImage windowShot() { return XInput::screenshot().copy(XInput::windowGeometry(window)); }
@@ -85,6 +86,9 @@ class EndToEnd : public QObject {
         QVERIFY2(!window.isEmpty(), "the client showed no window");
     }
 
+    static qint64 currentCodeStep() {
+        return QDateTime::currentSecsSinceEpoch() / totp::stepSeconds;
+    }
     QString currentCode() { return totp::codeAt(totpSecret, QDateTime::currentSecsSinceEpoch()); }
 
     void openDialog() {
@@ -168,6 +172,7 @@ private slots:
         QVERIFY(secret);
         totpSecret = *secret;
 
+        enrolmentCodeStep = currentCodeStep();
         XInput::type(currentCode());
         XInput::key("Return");
         QVERIFY2(waitForScreen(Screen::console), "the console did not open after enrolment");
@@ -205,6 +210,10 @@ private slots:
                      return ScreenReader::countColour(shot, shot.rect(), amber) > 300;
                  }),
                  "the one-time code step did not show");
+        // The service takes each code once, the enrolment's included: wait for the next one, as
+        // an operator waits for the app to show a new code.
+        QTRY_VERIFY_WITH_TIMEOUT(currentCodeStep() > enrolmentCodeStep,
+                                 (totp::stepSeconds + 5) * 1000);
         XInput::type(currentCode());
         XInput::key("Return");
         QVERIFY2(waitForScreen(Screen::console), "the console did not open after log-in");

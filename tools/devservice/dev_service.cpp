@@ -168,11 +168,13 @@ QCoro::Task<ServiceReply> DevService::verifyRegistration(JsonFields fields) {
     // Once enabled, a code alone must not hand out tokens: that is the log-in's job, with the key.
     if (user->totpEnabled)
         co_return ServiceReply::error(conflict, texts::alreadyVerified);
-    if (!codeMatches(*user, code)) {
+    const std::optional<qint64> step = matchingCodeStep(*user, code);
+    if (!step) {
         _throttle.recordFailure(login, _settings.now());
         co_return ServiceReply::error(unauthorized, texts::wrongCode);
     }
-    if (!_store.enableTotp(login))
+    // The enrolment code is spent like any other: it cannot log in a second time.
+    if (!_store.enableTotp(login) || !_store.acceptCodeStep(login, *step))
         co_return ServiceReply::error(internalError, texts::internalFailure);
     _throttle.recordSuccess(login);
     user->totpEnabled = true;
@@ -214,10 +216,7 @@ QCoro::Task<ServiceReply> DevService::login(JsonFields fields) {
     if (user->totpEnabled) {
         if (code.isEmpty())
             co_return ServiceReply::error(unauthorized, texts::codeRequired);
-        const std::optional<QByteArray> secret = totp::base32Decode(user->totpSecret);
-        const std::optional<qint64> step =
-            secret ? totp::matchingStep(*secret, code, _settings.now().toSecsSinceEpoch())
-                   : std::nullopt;
+        const std::optional<qint64> step = matchingCodeStep(*user, code);
         if (!step) {
             _throttle.recordFailure(login, _settings.now());
             co_return ServiceReply::error(unauthorized, texts::wrongCode);
@@ -298,9 +297,12 @@ std::optional<ServiceReply> DevService::throttled(const QString &login) const {
     return std::nullopt;
 }
 
-bool DevService::codeMatches(const UserRecord &user, const QString &code) const {
+std::optional<qint64> DevService::matchingCodeStep(const UserRecord &user,
+                                                   const QString &code) const {
     const std::optional<QByteArray> secret = totp::base32Decode(user.totpSecret);
-    return secret && totp::matches(*secret, code, _settings.now().toSecsSinceEpoch());
+    if (!secret)
+        return std::nullopt;
+    return totp::matchingStep(*secret, code, _settings.now().toSecsSinceEpoch());
 }
 
 QJsonObject DevService::profile(const UserRecord &user) const {

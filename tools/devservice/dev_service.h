@@ -84,7 +84,8 @@ private:
     std::variant<UserRecord, ServiceReply> registeredUser(const QString &login);
     // The refusal for an identifier that is blocked or already has a digest under way.
     std::optional<ServiceReply> throttled(const QString &login) const;
-    bool codeMatches(const UserRecord &user, const QString &code) const;
+    // The time step of the code, when it is one of the user's current codes.
+    std::optional<qint64> matchingCodeStep(const UserRecord &user, const QString &code) const;
     QJsonObject profile(const UserRecord &user) const;
     ServiceReply profileWithNewToken(const UserRecord &user);
 
