@@ -1,7 +1,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
@@ -10,7 +9,6 @@
 #include "fake_platform.h"
 #include "json_literal.h"
 #include "pixel_probe.h"
-#include "screens/console_sidebar.h"
 #include "screens/home_terminal.h"
 #include "screens/operator_header.h"
 #include "widgets/animated_height.h"
