@@ -1,7 +1,6 @@
 #include "boot_screen.h"
 
 #include <QCoroTimer>
-#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -15,6 +14,7 @@
 #include "title_bar.h"
 #include "welcome_screen.h"
 #include "widgets/hacker_ui/grid_background.h"
+#include "widgets/hacker_ui/plain_label.h"
 
 using namespace std::chrono_literals;
 
@@ -51,13 +51,16 @@ BootScreen::BootScreen(QWidget *parent)
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
 
-    auto *caption = new QLabel(QStringLiteral("DROVIK_OS BOOTLOADER"), column);
+    auto *caption = new PlainLabel(QStringLiteral("DROVIK_OS BOOTLOADER"), column);
     caption->setFont(Theme::font(12));
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::darkGreen.name()));
     _bar = new BootProgressBar(column);
-    _statusLine = new QLabel(column);
-    _statusLine->setFont(Theme::font(14, true));
-    _statusLine->setWordWrap(true);
+    auto *statusLine = new PlainLabel(column);
+    statusLine->setFont(Theme::font(14, true));
+    statusLine->setWordWrap(true);
+    // The status may carry the version the service names.
+    statusLine->setMaximumLines(3);
+    _statusLine = statusLine;
 
     columnLayout->addWidget(caption);
     columnLayout->addSpacing(20);

@@ -3,10 +3,18 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "theme.h"
 
+namespace {
+
+constexpr int edgeGap = 24;
+
+} // namespace
+
 NoticeBar::NoticeBar(QWidget *window)
-    : QLabel(window)
+    : PlainLabel(window)
     , _hideTimer(new QTimer(this)) {
     setFont(Theme::font(13, true));
     setAlignment(Qt::AlignCenter);
@@ -15,6 +23,7 @@ NoticeBar::NoticeBar(QWidget *window)
             .arg(Theme::terminalGreen.name(),
                  Theme::withOpacity(Theme::black, 0.9).name(QColor::HexArgb)));
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setMaximumLines(1);
     _hideTimer->setSingleShot(true);
     _hideTimer->setTimerType(Qt::PreciseTimer); // a coarse timer may end the notice early
     connect(_hideTimer, &QTimer::timeout, this, &QWidget::hide);
@@ -24,7 +33,6 @@ NoticeBar::NoticeBar(QWidget *window)
 
 void NoticeBar::showFor(const QString &text, std::chrono::milliseconds duration) {
     setText(text);
-    adjustSize();
     place();
     show();
     raise();
@@ -33,11 +41,14 @@ void NoticeBar::showFor(const QString &text, std::chrono::milliseconds duration)
 
 void NoticeBar::place() {
     const QWidget *window = parentWidget();
-    move((window->width() - width()) / 2, window->height() - height() - 24);
+    // A notice never runs past the window's sides; a longer text is elided.
+    adjustSize();
+    resize(std::min(width(), window->width() - 2 * edgeGap), height());
+    move((window->width() - width()) / 2, window->height() - height() - edgeGap);
 }
 
 bool NoticeBar::eventFilter(QObject *watched, QEvent *event) {
     if (watched == parent() && event->type() == QEvent::Resize)
         place();
-    return QLabel::eventFilter(watched, event);
+    return PlainLabel::eventFilter(watched, event);
 }

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QLabel>
 #include <chrono>
+
+#include "widgets/hacker_ui/plain_label.h"
 
 class QTimer;
 
 // A transient notice at the bottom of the window. It belongs to the window, so it outlives
 // the dialog or screen that raised it.
-class NoticeBar : public QLabel {
+class NoticeBar : public PlainLabel {
     Q_OBJECT
 public:
     explicit NoticeBar(QWidget *window);

@@ -13,9 +13,11 @@ HomeTerminal::HomeTerminal(const QString &firstName, const QString &lastName, QW
     column->addWidget(TerminalText::label(QStringLiteral("ЦЕНТРАЛЬНЫЙ ТЕРМИНАЛ"), Theme::cyan, 24,
                                           true, 2, content));
     column->addSpacing(20);
-    column->addWidget(TerminalText::label(QStringLiteral("> ОПЕРАТОР: ") + firstName +
-                                              QLatin1Char(' ') + lastName,
-                                          Theme::terminalGreen, 14, false, 0, content));
+    TerminalLabel *operatorLine = TerminalText::label(QStringLiteral("> ОПЕРАТОР: ") + firstName +
+                                                          QLatin1Char(' ') + lastName,
+                                                      Theme::terminalGreen, 14, false, 0, content);
+    operatorLine->setMaximumLines(3);
+    column->addWidget(operatorLine);
     column->addWidget(TerminalText::label(QStringLiteral("> ТЕКУЩИЙ УЗЕЛ: DROVIK_CORE_MAIN"),
                                           Theme::terminalGreen, 14, false, 0, content));
     column->addSpacing(40);

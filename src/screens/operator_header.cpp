@@ -12,19 +12,20 @@
 namespace {
 
 // A label inside a 1 px frame of its colour at half strength, padded 8 by 3.
-class LevelTag : public QLabel {
+class LevelTag : public PlainLabel {
 public:
     LevelTag(const QString &text, QWidget *parent)
-        : QLabel(text, parent) {
+        : PlainLabel(text, parent) {
         setFont(Theme::font(9, true));
         setContentsMargins(8 + 1, 3 + 1, 8 + 1, 3 + 1);
         TerminalText::setColor(this, Theme::terminalGreen);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setMaximumLines(1);
     }
 
 protected:
     void paintEvent(QPaintEvent *event) override {
-        QLabel::paintEvent(event);
+        PlainLabel::paintEvent(event);
         QPainter painter(this);
         painter.setPen(QPen(Theme::withOpacity(Theme::terminalGreen, 0.5), 1));
         painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
@@ -38,8 +39,10 @@ OperatorHeader::OperatorHeader(const ConsoleProfile &profile, int userLevel, QWi
     _avatar = new AvatarBox(profile.avatar, this);
     auto *name = TerminalText::label(profile.firstName + QLatin1Char(' ') + profile.lastName,
                                      Theme::white, 14, true, 1.0, this);
+    name->setMaximumLines(3);
     auto *id = TerminalText::label(QStringLiteral("ID: ") + profile.username, Theme::darkGreen, 10,
                                    false, 0, this);
+    id->setMaximumLines(2);
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
     names->addStretch();

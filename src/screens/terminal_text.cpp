@@ -6,7 +6,7 @@
 #include "theme.h"
 #include "widgets/hacker_ui/icons.h"
 
-QSize TerminalLabel::sizeHint() const {
+QSize TerminalLabel::ordinarySizeHint() const {
     if (textFormat() != Qt::PlainText || !wordWrap())
         return QLabel::sizeHint();
     const QMargins margins = contentsMargins();
@@ -17,14 +17,13 @@ QSize TerminalLabel::sizeHint() const {
 
 namespace TerminalText {
 
-QLabel *label(const QString &text, const QColor &color, int pixelSize, bool bold,
-              qreal letterSpacing, QWidget *parent) {
+TerminalLabel *label(const QString &text, const QColor &color, int pixelSize, bool bold,
+                     qreal letterSpacing, QWidget *parent) {
     auto *label = new TerminalLabel(text, parent);
     QFont font = Theme::font(pixelSize, bold);
     if (letterSpacing != 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     setColor(label, color);
@@ -32,7 +31,7 @@ QLabel *label(const QString &text, const QColor &color, int pixelSize, bool bold
 }
 
 QLabel *icon(char32_t glyph, int pixelSize, const QColor &color, QWidget *parent) {
-    auto *label = new QLabel(Icons::text(glyph), parent);
+    auto *label = new PlainLabel(Icons::text(glyph), parent);
     label->setFont(Icons::font(pixelSize));
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(pixelSize, pixelSize);

@@ -1,18 +1,20 @@
 #pragma once
 
 #include <QColor>
-#include <QLabel>
+
+#include "widgets/hacker_ui/plain_label.h"
 
 class QVBoxLayout;
 
 // A word-wrapping label that asks for the width of its text on one line and wraps only when it
 // is given less (QLabel's own hint wraps short texts early to look balanced).
-class TerminalLabel : public QLabel {
+class TerminalLabel : public PlainLabel {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    using PlainLabel::PlainLabel;
 
-    QSize sizeHint() const override;
+protected:
+    QSize ordinarySizeHint() const override;
 };
 
 // Building blocks of the console's views: texts in the terminal type, icon glyphs, and thin
@@ -21,8 +23,8 @@ namespace TerminalText {
 
 // A TerminalLabel in "Courier" at a pixel size, weight 700 when bold, with letter spacing in
 // pixels.
-QLabel *label(const QString &text, const QColor &color, int pixelSize, bool bold = false,
-              qreal letterSpacing = 0, QWidget *parent = nullptr);
+TerminalLabel *label(const QString &text, const QColor &color, int pixelSize, bool bold = false,
+                     qreal letterSpacing = 0, QWidget *parent = nullptr);
 
 // One glyph of the embedded icon font, at a pixel size.
 QLabel *icon(char32_t glyph, int pixelSize, const QColor &color, QWidget *parent = nullptr);

@@ -13,6 +13,7 @@
 #include "widgets/hacker_ui/bracket_container.h"
 #include "widgets/hacker_ui/hacker_button.h"
 #include "widgets/hacker_ui/hacker_input.h"
+#include "widgets/hacker_ui/plain_label.h"
 #include "widgets/labels.h"
 #include "widgets/text_link.h"
 
@@ -23,8 +24,9 @@ QLabel *headingLabel() {
 }
 
 QLabel *errorLabel() {
-    QLabel *label = Labels::centred(QString(), Theme::font(12, true), Theme::alarmRed);
+    PlainLabel *label = Labels::centred(QString(), Theme::font(12, true), Theme::alarmRed);
     label->setWordWrap(true);
+    label->setMaximumLines(4); // the service's refusal may be any length
     label->setContentsMargins(0, 0, 0, 20);
     return label;
 }

@@ -1,11 +1,11 @@
 #include "widgets/labels.h"
 
-#include <QLabel>
+#include "widgets/hacker_ui/plain_label.h"
 
 namespace Labels {
 
-QLabel *centred(const QString &text, const QFont &font, const QColor &color) {
-    auto *label = new QLabel(text);
+PlainLabel *centred(const QString &text, const QFont &font, const QColor &color) {
+    auto *label = new PlainLabel(text);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
     setTextColor(label, color);

@@ -4,13 +4,12 @@
 #include <QFont>
 #include <QString>
 
-class QLabel;
-class QWidget;
+#include "widgets/hacker_ui/plain_label.h"
 
 // Plain texts of the screens: one font, one colour.
 namespace Labels {
 
-QLabel *centred(const QString &text, const QFont &font, const QColor &color);
+PlainLabel *centred(const QString &text, const QFont &font, const QColor &color);
 void setTextColor(QWidget *widget, const QColor &color);
 // The font with the given letter spacing in pixels.
 QFont spaced(QFont font, qreal spacing);

@@ -1,7 +1,6 @@
 #include "widgets/hacker_ui/hacker_input.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -9,6 +8,7 @@
 #include "widgets/hacker_ui/hacker_input_frame.h"
 #include "widgets/hacker_ui/hacker_line_edit.h"
 #include "widgets/hacker_ui/input_filter_validator.h"
+#include "widgets/hacker_ui/plain_label.h"
 
 namespace {
 
@@ -23,9 +23,9 @@ void setTextColor(QWidget *widget, const QColor &color) {
 HackerInput::HackerInput(const QString &label, const QColor &color, QWidget *parent)
     : QWidget(parent)
     , _color(color) {
-    _label = new QLabel(label, this);
+    _label = new PlainLabel(label, this);
     _label->setFont(Theme::font(12, true));
-    _error = new QLabel(this);
+    _error = new PlainLabel(this);
     _error->setFont(Theme::font(10, true));
     _error->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setTextColor(_error, Theme::alarmRed);

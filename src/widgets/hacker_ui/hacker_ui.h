@@ -6,6 +6,7 @@
 #include "widgets/hacker_ui/hacker_button.h"
 #include "widgets/hacker_ui/hacker_input.h"
 #include "widgets/hacker_ui/icons.h"
+#include "widgets/hacker_ui/plain_label.h"
 #include "widgets/hacker_ui/sidebar_category.h"
 #include "widgets/hacker_ui/sidebar_item.h"
 #include "widgets/hacker_ui/window_control_buttons.h"

@@ -3,7 +3,7 @@
 #include "theme.h"
 
 SidebarCategory::SidebarCategory(const QString &title, QWidget *parent)
-    : QLabel(title, parent) {
+    : PlainLabel(title, parent) {
     QFont font = Theme::font(9, true);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     setFont(font);
