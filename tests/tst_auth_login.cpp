@@ -284,6 +284,7 @@ private slots:
         QCOMPARE(h->dialog->currentStep(), AuthStep::loginCreds);
         QCOMPARE(h->errorLine(), QString());
         QVERIFY(h->stepButton());
+        QVERIFY(h->link("continueLink"));
         QVERIFY(!h->link("continueLink")->isVisibleTo(h->dialog));
         QVERIFY(!h->storedToken());
     }
@@ -327,7 +328,7 @@ private slots:
             QCOMPARE(h->field("loginCode")->text(), QString("123456"));
         QCOMPARE(h->stepButton()->text(), QString("[ ПОВТОРИТЬ СОХРАНЕНИЕ ]"));
         TextLink *onward = h->link("continueLink");
-        QVERIFY(onward->isVisibleTo(h->dialog));
+        QVERIFY(onward && onward->isVisibleTo(h->dialog));
         QCOMPARE(onward->text(), QString("[ ВОЙТИ БЕЗ СОХРАНЕНИЯ ]"));
         QCOMPARE(onward->color(), Theme::amber);
         QVERIFY(!h->storedToken());
@@ -365,6 +366,7 @@ private slots:
         h->clickLink("toggleLink");
         h->clickLink("toggleLink");
         QCOMPARE(h->errorLine(), QString());
+        QVERIFY(h->link("continueLink"));
         QVERIFY(!h->link("continueLink")->isVisibleTo(h->dialog));
         QCOMPARE(h->stepButton()->text(), QString("[ ИНИЦИАЛИЗАЦИЯ ]"));
         h->store->failWrites = false;

@@ -486,7 +486,7 @@ private slots:
         QCOMPARE(h->field("securityKey")->text(), QString("key"));
         QCOMPARE(h->stepButton()->text(), QString("[ ПОВТОРИТЬ СОХРАНЕНИЕ ]"));
         TextLink *onward = h->link("continueLink");
-        QVERIFY(onward->isVisibleTo(h->dialog));
+        QVERIFY(onward && onward->isVisibleTo(h->dialog));
         QCOMPARE(onward->text(), QString("[ ВОЙТИ БЕЗ СОХРАНЕНИЯ ]"));
         QVERIFY(!h->storedToken());
 
