@@ -38,7 +38,7 @@ class TestKeychainLateAnswer : public QObject {
 
 private slots:
     void initTestCase() {
-        qApp->installEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
         connect(&_service, &QProcess::readyReadStandardOutput, this, [this] {
             while (_service.canReadLine())
                 _said << QString::fromUtf8(_service.readLine()).trimmed();
