@@ -270,19 +270,11 @@ private slots:
         QVERIFY(h->stepButton());
     }
 
-    // A token that cannot be stored, or that is not a text, keeps the dialog open on its step
-    // with its button and without a message.
-    void unstorableTokenKeepsTheDialog_data() {
-        QTest::addColumn<QByteArray>("profile");
-        QTest::addColumn<bool>("failWrites");
-        QTest::newRow("store fails") << jsonLiteral("{'username':'neo','token':'T'}") << true;
-        QTest::newRow("token not text") << jsonLiteral("{'username':'neo','token':5}") << false;
-    }
-    void unstorableTokenKeepsTheDialog() {
-        QFETCH(QByteArray, profile);
-        QFETCH(bool, failWrites);
-        h->store->failWrites = failWrites;
-        h->service->script("/login", ScriptedReply::json(200, profile));
+    // A token that is not a text keeps the dialog open on its step with its button and without
+    // a message.
+    void tokenNotTextKeepsTheDialog() {
+        h->service->script("/login",
+                           ScriptedReply::json(200, jsonLiteral("{'username':'neo','token':5}")));
         openWithCredentials();
         h->pressStepButton();
         QTRY_VERIFY(!h->dialog->isLoading());
@@ -292,7 +284,95 @@ private slots:
         QCOMPARE(h->dialog->currentStep(), AuthStep::loginCreds);
         QCOMPARE(h->errorLine(), QString());
         QVERIFY(h->stepButton());
+        QVERIFY(h->link("continueLink"));
+        QVERIFY(!h->link("continueLink")->isVisibleTo(h->dialog));
         QVERIFY(!h->storedToken());
+    }
+
+    // A log-in whose token the store refuses says so and keeps the dialog with everything typed;
+    // the step's button then stores the profile already received again, without a second log-in,
+    // and the link below it opens the console for this run without a stored token.
+    void refusedStoreIsSaidAndOffersAWayOn_data() {
+        QTest::addColumn<bool>("withCode");
+        QTest::addColumn<bool>("retry"); // otherwise: on without storing
+        QTest::newRow("key, retry") << false << true;
+        QTest::newRow("key, on without storing") << false << false;
+        QTest::newRow("code, retry") << true << true;
+        QTest::newRow("code, on without storing") << true << false;
+    }
+    void refusedStoreIsSaidAndOffersAWayOn() {
+        QFETCH(bool, withCode);
+        QFETCH(bool, retry);
+        const QByteArray profile = jsonLiteral("{'username':'neo','token':'T-kept'}");
+        h->store->failWrites = true;
+        if (withCode) {
+            reachCodeStep();
+            h->service->script("/login", ScriptedReply::json(200, profile));
+            h->type("loginCode", "123456");
+        } else {
+            h->service->script("/login", ScriptedReply::json(200, profile));
+            openWithCredentials();
+        }
+        const AuthStep step = h->dialog->currentStep();
+        const qsizetype logIns = h->service->requestsTo("/login").size() + 1;
+        h->pressStepButton();
+
+        QTRY_COMPARE(h->errorLine(), QString(">> ХРАНИЛИЩЕ КЛЮЧЕЙ НЕДОСТУПНО"));
+        QTRY_VERIFY(!h->dialog->isLoading());
+        QCOMPARE(h->app->modalDialog(), h->dialog.data());
+        QCOMPARE(h->app->currentScreen(), h->welcome.data());
+        QCOMPARE(h->dialog->currentStep(), step);
+        QCOMPARE(h->field("identifier")->text(), QString("neo"));
+        QCOMPARE(h->field("securityKey")->text(), QString("key"));
+        if (withCode)
+            QCOMPARE(h->field("loginCode")->text(), QString("123456"));
+        QCOMPARE(h->stepButton()->text(), QString("[ ПОВТОРИТЬ СОХРАНЕНИЕ ]"));
+        TextLink *onward = h->link("continueLink");
+        QVERIFY(onward && onward->isVisibleTo(h->dialog));
+        QCOMPARE(onward->text(), QString("[ ВОЙТИ БЕЗ СОХРАНЕНИЯ ]"));
+        QCOMPARE(onward->color(), Theme::amber);
+        QVERIFY(!h->storedToken());
+
+        if (retry) {
+            h->pressStepButton(); // the store still refuses
+            QTRY_VERIFY(!h->dialog->isLoading());
+            QCOMPARE(h->errorLine(), QString(">> ХРАНИЛИЩЕ КЛЮЧЕЙ НЕДОСТУПНО"));
+            h->store->failWrites = false;
+            QTest::keyClick(h->edit(withCode ? "loginCode" : "securityKey"), Qt::Key_Return);
+            QTRY_VERIFY(h->console());
+            QCOMPARE(h->storedToken(), std::optional<QString>("T-kept"));
+        } else {
+            // The keyboard reaches the link: after the step's button.
+            h->stepButton()->setFocus();
+            QTest::keyClick(h->stepButton(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), onward);
+            QTest::keyClick(onward, Qt::Key_Space);
+            QTRY_VERIFY(h->console());
+            QVERIFY(!h->storedToken());
+        }
+        QCOMPARE(h->console()->profile().username, QString("neo"));
+        QVERIFY(!h->app->modalDialog());
+        QCOMPARE(h->service->requestsTo("/login").size(), logIns);
+    }
+
+    // Going over to registration leaves the refused log-in behind with its error line.
+    void toggleLeavesARefusedStoreBehind() {
+        h->store->failWrites = true;
+        h->service->script("/login",
+                           ScriptedReply::json(200, jsonLiteral("{'username':'neo','token':'T'}")));
+        openWithCredentials();
+        h->pressStepButton();
+        QTRY_COMPARE(h->errorLine(), QString(">> ХРАНИЛИЩЕ КЛЮЧЕЙ НЕДОСТУПНО"));
+        h->clickLink("toggleLink");
+        h->clickLink("toggleLink");
+        QCOMPARE(h->errorLine(), QString());
+        QVERIFY(h->link("continueLink"));
+        QVERIFY(!h->link("continueLink")->isVisibleTo(h->dialog));
+        QCOMPARE(h->stepButton()->text(), QString("[ ИНИЦИАЛИЗАЦИЯ ]"));
+        h->store->failWrites = false;
+        h->pressStepButton();
+        QTRY_VERIFY(h->console());
+        QCOMPARE(h->service->requestsTo("/login").size(), 2);
     }
 
     // While the request runs the button gives way to a progress bar; the fields and the footer

@@ -457,6 +457,65 @@ private slots:
         QVERIFY(clock.elapsed() >= 4000);
     }
 
+    // A confirmed code whose token the store refuses announces nothing and empties nothing: the
+    // error line says why, the button stores the profile already received again (the service is
+    // not asked a second time, it would refuse the code), and the link below it opens the
+    // console for this run without a stored token.
+    void refusedStoreIsSaidAndOffersAWayOn_data() {
+        QTest::addColumn<bool>("retry"); // otherwise: on without storing
+        QTest::newRow("retry") << true;
+        QTest::newRow("on without storing") << false;
+    }
+    void refusedStoreIsSaidAndOffersAWayOn() {
+        QFETCH(bool, retry);
+        reachQrStep();
+        h->store->failWrites = true;
+        h->service->script(
+            "/register/verify",
+            ScriptedReply::json(200, jsonLiteral("{'username':'neo','token':'T-new'}")));
+        h->type("verifyCode", "123456");
+        h->pressStepButton();
+
+        QTRY_COMPARE(h->errorLine(), QString(">> ХРАНИЛИЩЕ КЛЮЧЕЙ НЕДОСТУПНО"));
+        QTRY_VERIFY(!h->dialog->isLoading());
+        NoticeBar *notice = h->app->notice();
+        QVERIFY(!notice->isVisible());
+        QCOMPARE(h->app->modalDialog(), h->dialog.data());
+        QCOMPARE(h->dialog->currentStep(), AuthStep::registerQR);
+        QCOMPARE(h->field("verifyCode")->text(), QString("123456"));
+        QCOMPARE(h->field("securityKey")->text(), QString("key"));
+        QCOMPARE(h->stepButton()->text(), QString("[ ПОВТОРИТЬ СОХРАНЕНИЕ ]"));
+        TextLink *onward = h->link("continueLink");
+        QVERIFY(onward && onward->isVisibleTo(h->dialog));
+        QCOMPARE(onward->text(), QString("[ ВОЙТИ БЕЗ СОХРАНЕНИЯ ]"));
+        QVERIFY(!h->storedToken());
+
+        if (retry) {
+            h->pressStepButton(); // the store still refuses
+            QTRY_VERIFY(!h->dialog->isLoading());
+            QCOMPARE(h->errorLine(), QString(">> ХРАНИЛИЩЕ КЛЮЧЕЙ НЕДОСТУПНО"));
+            QVERIFY(!notice->isVisible());
+            h->store->failWrites = false;
+            QTest::keyClick(h->edit("verifyCode"), Qt::Key_Return);
+            QTRY_VERIFY(h->console());
+            QCOMPARE(h->storedToken(), std::optional<QString>("T-new"));
+            QVERIFY(notice->isVisible());
+            QCOMPARE(notice->text(), QString("СИНХРОНИЗАЦИЯ УСПЕШНА. ДОСТУП РАЗРЕШЕН."));
+            QCOMPARE(h->field("verifyCode")->text(), QString());
+            QCOMPARE(h->field("securityKey")->text(), QString());
+        } else {
+            h->stepButton()->setFocus();
+            QTest::keyClick(h->stepButton(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), onward);
+            QTest::keyClick(onward, Qt::Key_Return);
+            QTRY_VERIFY(h->console());
+            QVERIFY(!h->storedToken());
+        }
+        QCOMPARE(h->console()->profile().username, QString("neo"));
+        QVERIFY(!h->app->modalDialog());
+        QCOMPARE(h->service->requestsTo("/register/verify").size(), 1);
+    }
+
     // Identifier and key go with the mode; the date error stays through both toggles.
     void toggleKeepsFieldsAndTheDateError() {
         QVERIFY(h->open());

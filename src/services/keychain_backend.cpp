@@ -1,6 +1,7 @@
 #include "services/keychain_backend.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QTimer>
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -13,14 +14,38 @@ template <typename Job> std::unique_ptr<Job> makeJob(const QString &key) {
     return job;
 }
 
-// Runs the job and waits for it; returns its error code, or throws when it outlives the deadline.
-QCoro::Task<QKeychain::Error> finish(QKeychain::Job &job) {
+// Starts the job and waits for the first of its answer and its deadline. Both wake this frame
+// through a timer that lives in it, so an answer that comes after the frame is gone reaches
+// nothing of it.
+QCoro::Task<bool> answersInTime(QKeychain::Job &job, std::chrono::milliseconds deadline) {
+    QTimer wake;
+    wake.setSingleShot(true);
+    bool answered = false;
+    QObject::connect(&job, &QKeychain::Job::finished, &wake, [&answered, &wake] {
+        answered = true;
+        wake.start(0);
+    });
     job.start();
-    const auto finished =
-        co_await qCoro(&job, &QKeychain::Job::finished, KeychainBackend::jobDeadline);
-    if (!finished)
-        throw SecureStorageError("the secure store did not answer in time");
-    co_return job.error();
+    wake.start(deadline);
+    co_await wake;
+    co_return answered;
+}
+
+// Runs the job and returns its error code, or throws when it outlives the deadline. Such a job is
+// not destroyed: libsecret holds it and calls into it whenever the store answers at last (the
+// operator unlocking the keyring, say). It is let go to delete itself then, and that late answer
+// reaches no one.
+template <typename Job>
+QCoro::Task<QKeychain::Error> finish(std::unique_ptr<Job> &job,
+                                     std::chrono::milliseconds deadline) {
+    // Awaited apart from the condition: GCC 12 resumes a finished frame when the co_await
+    // stands inside the if.
+    const bool answered = co_await answersInTime(*job, deadline);
+    if (answered)
+        co_return job->error();
+    job->setAutoDelete(true);
+    job.release();
+    throw SecureStorageError("the secure store did not answer in time");
 }
 
 [[noreturn]] void fail(const QKeychain::Job &job) {
@@ -31,7 +56,7 @@ QCoro::Task<QKeychain::Error> finish(QKeychain::Job &job) {
 
 QCoro::Task<std::optional<QString>> KeychainBackend::read(QString key) {
     auto job = makeJob<QKeychain::ReadPasswordJob>(key);
-    const QKeychain::Error error = co_await finish(*job);
+    const QKeychain::Error error = co_await finish(job, _jobDeadline);
     if (error == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (error != QKeychain::NoError)
@@ -42,13 +67,13 @@ QCoro::Task<std::optional<QString>> KeychainBackend::read(QString key) {
 QCoro::Task<> KeychainBackend::write(QString key, QString value) {
     auto job = makeJob<QKeychain::WritePasswordJob>(key);
     job->setTextData(value);
-    if (co_await finish(*job) != QKeychain::NoError)
+    if (co_await finish(job, _jobDeadline) != QKeychain::NoError)
         fail(*job);
 }
 
 QCoro::Task<> KeychainBackend::remove(QString key) {
     auto job = makeJob<QKeychain::DeletePasswordJob>(key);
-    const QKeychain::Error error = co_await finish(*job);
+    const QKeychain::Error error = co_await finish(job, _jobDeadline);
     if (error != QKeychain::NoError && error != QKeychain::EntryNotFound)
         fail(*job);
 }

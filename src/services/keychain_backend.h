@@ -9,9 +9,15 @@
 class KeychainBackend final : public SecureStoreBackend {
 public:
     static inline const QString serviceName = QStringLiteral("drovik");
-    static constexpr std::chrono::milliseconds jobDeadline{10000};
+    static constexpr std::chrono::milliseconds defaultJobDeadline{10000};
+
+    explicit KeychainBackend(std::chrono::milliseconds jobDeadline = defaultJobDeadline)
+        : _jobDeadline(jobDeadline) {}
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
+
+private:
+    const std::chrono::milliseconds _jobDeadline;
 };

@@ -19,6 +19,8 @@
 
 namespace {
 
+const QString retryStoreCaption = QStringLiteral("[ ПОВТОРИТЬ СОХРАНЕНИЕ ]");
+
 QLabel *headingLabel() {
     return Labels::centred(QString(), Labels::spaced(Theme::font(24, true), 5), QColor());
 }
@@ -64,7 +66,12 @@ AuthModal::AuthModal(bool isLogin, QWidget *parent)
     _errorLine->setObjectName(QStringLiteral("errorLine"));
     _column->addWidget(_errorLine);
     _viewIndex = _column->count();
+    _continueLink = new TextLink(QStringLiteral("[ ВОЙТИ БЕЗ СОХРАНЕНИЯ ]"), Theme::amber, 11);
+    _continueLink->setObjectName(QStringLiteral("continueLink"));
+    _continueLink->hide();
+    _column->addWidget(_continueLink, 0, Qt::AlignHCenter);
     _column->addSpacing(30);
+    connect(_continueLink, &QAbstractButton::clicked, this, &AuthModal::_continueWithoutStoring);
 
     _footer = new QWidget;
     auto *footerRow = new QHBoxLayout(_footer);
@@ -151,9 +158,11 @@ void AuthModal::_refresh() {
          {&_loginCredsView, &_login2FAView, &_registerInfoView, &_registerQRView})
         if (view->widget)
             view->widget->setVisible(view->widget == current);
+    _continueLink->setVisible(_unstoredLogin && !_isLoading);
     _buildFooter();
 
     const StepView &view = _stepView(_currentStep);
+    view.button->setText(_unstoredLogin ? retryStoreCaption : view.caption);
     _chainFocus(view);
     if (_focusedStep != _currentStep) {
         _focusedStep = _currentStep;
@@ -205,8 +214,18 @@ QBoxLayout *AuthModal::_addSlot(StepView &view) {
     return slot;
 }
 
-void AuthModal::_addAction(StepView &view, HackerButton *button, BusyIndicator *busy) {
+void AuthModal::_addAction(StepView &view, HackerButton *button, BusyIndicator *busy,
+                           StepAction action) {
     view.button = button;
+    view.caption = button->text();
+    // While a completed log-in waits for its token to be stored, the button retries the store
+    // instead of asking the service again.
+    connect(button, &QAbstractButton::clicked, this, [this, action] {
+        if (_unstoredLogin)
+            _retryTokenStore();
+        else
+            (this->*action)();
+    });
     view.busy = busy;
     // A click leaves the focus in the field; the keyboard still reaches the button with Tab.
     button->setFocusPolicy(Qt::TabFocus);
@@ -251,7 +270,7 @@ void AuthModal::_chainFocus(const StepView &view) {
     QList<QWidget *> chain;
     for (QWidget *widget : view.focusOrder)
         chain << (widget->focusProxy() ? widget->focusProxy() : widget);
-    chain << _cancelLink << _toggleLink;
+    chain << _continueLink << _cancelLink << _toggleLink;
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
     // The dialog hands the focus it is given to the step's first field.
@@ -298,6 +317,7 @@ void AuthModal::_toggleMode() {
         _currentStep =
             _currentStep == AuthStep::loginCreds ? AuthStep::registerInfo : AuthStep::loginCreds;
         _errorMessage.reset();
+        _unstoredLogin.reset();
     });
 }
 

@@ -63,6 +63,7 @@ private:
         QBoxLayout *identifierSlot = nullptr;
         QBoxLayout *keySlot = nullptr;
         HackerButton *button = nullptr;
+        QString caption;               // the button's own caption
         BusyIndicator *busy = nullptr; // absent: the button stays while a request runs
         QList<QWidget *> focusOrder;   // fields then button, top to bottom
     };
@@ -80,10 +81,19 @@ private:
     QWidget *_viewRegisterQR();
 
     // The actions.
+    using StepAction = QCoro::Task<> (AuthModal::*)();
     QCoro::Task<> _handleLoginStep1();
     QCoro::Task<> _handleLoginStep2();
+    // What a completed log-in shows on its way to the console once its token is stored: a
+    // registration announces the new access and empties the fields it used.
+    enum class Welcome { none, registration };
     // Static, because a log-in that succeeds after the dialog has gone still stores its token.
-    static QCoro::Task<> _finalizeLogin(QPointer<AuthModal> dialog, QJsonObject profile);
+    static QCoro::Task<> _finalizeLogin(QPointer<AuthModal> dialog, QJsonObject profile,
+                                        Welcome welcome = Welcome::none);
+    // The ways on from a token that the store refused.
+    QCoro::Task<> _retryTokenStore();
+    void _continueWithoutStoring();
+    void _enterConsole(const QJsonObject &profile, Welcome welcome);
     QCoro::Task<> _handleRegisterStep1();
     bool _validateAge();
     QCoro::Task<> _handleFinalVerification();
@@ -98,7 +108,7 @@ private:
     void _beginView(StepView &view);
     // An empty place in the view's column for a field that moves between views.
     QBoxLayout *_addSlot(StepView &view);
-    void _addAction(StepView &view, HackerButton *button, BusyIndicator *busy);
+    void _addAction(StepView &view, HackerButton *button, BusyIndicator *busy, StepAction action);
     void _showBusyState(StepView &view);
     void _placeSharedFields(StepView &view, const QColor &accent, const QString &identifierLabel);
     void _chainFocus(const StepView &view);
@@ -125,6 +135,13 @@ private:
     HackerInput *_telegramController;
     HackerInput *_verifyCodeController;
     QString _totpUri;
+    // A log-in that the service completed but whose token the store refused: it waits here while
+    // the operator retries the store or goes on to the console without it.
+    struct UnstoredLogin {
+        QJsonObject profile;
+        Welcome welcome;
+    };
+    std::optional<UnstoredLogin> _unstoredLogin;
 
     // The frame's widgets.
     QScrollArea *_scroll = nullptr;
@@ -136,7 +153,8 @@ private:
     QWidget *_footer = nullptr;
     TextLink *_cancelLink = nullptr;
     TextLink *_toggleLink = nullptr;
-    int _viewIndex = 0; // where the views go in the column
+    TextLink *_continueLink = nullptr; // on to the console without a stored token
+    int _viewIndex = 0;                // where the views go in the column
 
     StepView _loginCredsView;
     StepView _login2FAView;

@@ -1,15 +1,11 @@
-// The log-in steps of the dialog and the common end of every successful log-in.
+// The log-in steps of the dialog.
 #include "widgets/auth_modal.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "core/input_filter.h"
-#include "drovik_app.h"
-#include "screens/dashboard_screen.h"
 #include "services/api_service.h"
-#include "services/operator_profile.h"
-#include "services/secure_storage.h"
 #include "theme.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/hacker_ui/hacker_button.h"
@@ -34,9 +30,8 @@ QWidget *AuthModal::_viewLoginCreds() {
         view.focusOrder = {_loginController, _passwordController};
         auto *button = new HackerButton(QStringLiteral("[ ИНИЦИАЛИЗАЦИЯ ]"), Theme::terminalGreen,
                                         HackerButton::infinity);
-        connect(button, &QAbstractButton::clicked, this, [this] { _handleLoginStep1(); });
-        _addAction(view, button,
-                   new BusyIndicator(BusyIndicator::Shape::bar, Theme::terminalGreen));
+        _addAction(view, button, new BusyIndicator(BusyIndicator::Shape::bar, Theme::terminalGreen),
+                   &AuthModal::_handleLoginStep1);
     }
     _placeSharedFields(view, Theme::terminalGreen, QStringLiteral("> IDENTIFIER:"));
     _showBusyState(view);
@@ -59,8 +54,8 @@ QWidget *AuthModal::_viewLogin2FA() {
         view.focusOrder = {_codeController};
         auto *button = new HackerButton(QStringLiteral("[ ПОДТВЕРДИТЬ СИГНАТУРУ ]"), Theme::amber,
                                         HackerButton::infinity);
-        connect(button, &QAbstractButton::clicked, this, [this] { _handleLoginStep2(); });
-        _addAction(view, button, new BusyIndicator(BusyIndicator::Shape::circle, Theme::amber));
+        _addAction(view, button, new BusyIndicator(BusyIndicator::Shape::circle, Theme::amber),
+                   &AuthModal::_handleLoginStep2);
     }
     _showBusyState(view);
     return view.widget;
@@ -109,31 +104,4 @@ QCoro::Task<> AuthModal::_handleLoginStep2() {
             _errorMessage = QStringLiteral("ПОТЕРЯ СВЯЗИ");
         _isLoading = false;
     });
-}
-
-QCoro::Task<> AuthModal::_finalizeLogin(QPointer<AuthModal> dialog, QJsonObject profile) {
-    const QJsonValue token = profile.value(QStringLiteral("token"));
-    if (token.isString()) {
-        try {
-            co_await SecureStorage::saveToken(token.toString());
-        } catch (const SecureStorageError &) {
-            // Without a stored token the operator would be logged in for this run only: the
-            // dialog stays, and the operator may try again.
-            co_return;
-        }
-    } else if (!token.isNull() && !token.isUndefined()) {
-        co_return;
-    }
-    if (!dialog || !dialog->_isOpen())
-        co_return;
-    const std::optional<ConsoleProfile> console = consoleProfileFrom(profile, NameForm::upperCased);
-    if (!console) {
-        // The console cannot be built without the operator's identifier.
-        dialog->_setState(
-            [&] { dialog->_errorMessage = QStringLiteral("ПРОФИЛЬ ОПЕРАТОРА НЕПОЛОН"); });
-        co_return;
-    }
-    DrovikApp *app = DrovikApp::of(dialog);
-    app->closeModal();
-    app->replaceScreen(new DrovikDashboardScreen(*console));
 }

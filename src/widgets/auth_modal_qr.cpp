@@ -65,9 +65,8 @@ QWidget *AuthModal::_viewRegisterQR() {
         view.focusOrder = {_verifyCodeController};
         auto *button =
             new HackerButton(QStringLiteral("[ ПОДТВЕРДИТЬ И АКТИВИРОВАТЬ ]"), Theme::amber);
-        connect(button, &QAbstractButton::clicked, this, [this] { _handleFinalVerification(); });
         // No progress indicator: the button stays, and stays usable, while a request runs.
-        _addAction(view, button, nullptr);
+        _addAction(view, button, nullptr, &AuthModal::_handleFinalVerification);
         view.column->setAlignment(button, Qt::AlignHCenter);
     }
     _qrCode->setText(_totpUri);
@@ -82,16 +81,8 @@ QCoro::Task<> AuthModal::_handleFinalVerification() {
     const ApiResult result = co_await ApiService::verifyRegister(
         _loginController->text().trimmed().toLower(), _verifyCodeController->text().trimmed());
     const bool usable = result.success && result.data.isObject();
-    const QJsonObject profile = result.data.toObject();
-    if (usable && self && self->_isOpen() && consoleProfileFrom(profile, NameForm::upperCased)) {
-        // Success is announced only for a profile that opens the console.
-        _verifyCodeController->setText(QString());
-        _passwordController->setText(QString());
-        DrovikApp::of(this)->showNotice(QStringLiteral("СИНХРОНИЗАЦИЯ УСПЕШНА. ДОСТУП РАЗРЕШЕН."),
-                                        4s);
-    }
     if (usable)
-        _finalizeLogin(self, profile);
+        _finalizeLogin(self, result.data.toObject(), Welcome::registration);
     if (!self || !self->_isOpen())
         co_return;
     _setState([&] {

@@ -68,8 +68,8 @@ QWidget *AuthModal::_viewRegisterInfo() {
                            _birthDateController, _telegramController, _passwordController};
         auto *button = new HackerButton(QStringLiteral("[ РЕГИСТРАЦИЯ В ЯДРЕ ]"), Theme::cyan,
                                         HackerButton::infinity);
-        connect(button, &QAbstractButton::clicked, this, [this] { _handleRegisterStep1(); });
-        _addAction(view, button, new BusyIndicator(BusyIndicator::Shape::bar, Theme::cyan));
+        _addAction(view, button, new BusyIndicator(BusyIndicator::Shape::bar, Theme::cyan),
+                   &AuthModal::_handleRegisterStep1);
     }
     _placeSharedFields(view, Theme::cyan, QStringLiteral("> NEW_IDENTIFIER:"));
     _birthDateController->setErrorText(_dateError.value_or(QString()));

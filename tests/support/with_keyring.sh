@@ -2,10 +2,6 @@
 # Runs a command with a private session bus and an unlocked throw-away login keyring, so that the
 # real secret service can be used without a desktop and without touching the user's own keys.
 set -euo pipefail
-HOME="$(mktemp -d)"
-export HOME
-export XDG_RUNTIME_DIR="$HOME/run" XDG_DATA_HOME="$HOME/data"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
-trap 'rm -rf "$HOME"' EXIT
-dbus-run-session -- sh -c 'printf %s throwaway | gnome-keyring-daemon --unlock --components=secrets >/dev/null; exec "$@"' sh "$@"
+exec "$(dirname "$0")/with_session_bus.sh" sh -c \
+  'printf %s throwaway | gnome-keyring-daemon --unlock --components=secrets >/dev/null; exec "$@"' \
+  sh "$@"
