@@ -136,6 +136,8 @@ void TestDevServiceHttp::clientRegistersVerifiesAndLogsIn() {
     QVERIFY(!firstStep.success);
     QCOMPARE(firstStep.error.toString(), QStringLiteral("ТРЕБУЕТСЯ КОД 2FA"));
 
+    // The enrolment code is spent; the log-in takes the authenticator's next one.
+    f->now = f->now.addSecs(totp::stepSeconds);
     const ApiResult secondStep = QCoro::waitFor(ApiService::login(
         QStringLiteral("ALICE "), QStringLiteral("correct horse"), f->codeNow(secret)));
     QVERIFY2(secondStep.success, qPrintable(secondStep.toMapText()));
