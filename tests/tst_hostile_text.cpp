@@ -141,10 +141,11 @@ class TestHostileText : public QObject {
             const QString error = QStringLiteral(">> ") + text.toUpper();
             [&] {
                 QTRY_COMPARE(harness->errorLine(), error);
-                // The dialog has taken its new height.
+                // The dialog has taken its new height: the size change may be posted after the
+                // text, so an animation not yet started does not count as one that ended.
                 auto *box = harness->dialog->findChild<AnimatedHeight *>();
                 QVERIFY(box);
-                QTRY_VERIFY(!box->isAnimating());
+                QTRY_VERIFY(!box->isAnimating() && box->height() == box->targetHeight());
             }();
             return {{error}, {harness->frame(), harness->heading(), harness->stepButton()}};
         }
