@@ -6,6 +6,7 @@
 #include <QtConcurrent>
 #include <algorithm>
 
+#include "cpu_slices.h"
 #include "devservice_log.h"
 #include "json_fields.h"
 #include "registration_form.h"
@@ -45,6 +46,17 @@ QString absentUserDigest(int iterations) {
     return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
         .arg(iterations)
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(digest.toBase64()));
+}
+
+// Runs a digest on the pool. Its threads take the default turns on a core while the event loop
+// takes short ones, so that cheap requests are answered between slices of a digest.
+template <typename Function, typename... Args>
+auto onDigestThread(QThreadPool &pool, Function function, Args... args) {
+    return QtConcurrent::run(&pool, [function = std::move(function), args...] {
+        thread_local const bool defaultSlices = (cpu_slices::preferDefaultSlices(), true);
+        (void)defaultSlices;
+        return function(args...);
+    });
 }
 
 } // namespace
@@ -123,8 +135,8 @@ QCoro::Task<ServiceReply> DevService::registerUser(JsonFields fields) {
         co_return ServiceReply::error(internalError, texts::internalFailure);
 
     const QPointer<DevService> alive(this);
-    const QString digest = co_await QtConcurrent::run(&_digestPool, _settings.digestKey,
-                                                      form.password, _settings.passwordIterations);
+    const QString digest = co_await onDigestThread(_digestPool, _settings.digestKey, form.password,
+                                                   _settings.passwordIterations);
     if (!alive)
         co_return ServiceReply::error(internalError, texts::internalFailure);
 
@@ -203,7 +215,7 @@ QCoro::Task<ServiceReply> DevService::login(JsonFields fields) {
     _digestsUnderWay.insert(login);
     const QPointer<DevService> alive(this);
     const bool keyMatches =
-        co_await QtConcurrent::run(&_digestPool, _settings.verifyKey, password, stored);
+        co_await onDigestThread(_digestPool, _settings.verifyKey, password, stored);
     if (!alive)
         co_return ServiceReply::error(internalError, texts::internalFailure);
     _digestsUnderWay.remove(login);

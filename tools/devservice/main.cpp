@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "cpu_slices.h"
 #include "dev_service.h"
 #include "devservice_log.h"
 #include "http_front.h"
@@ -153,6 +154,7 @@ int serve(QCoreApplication &app, UserStore &store, const ServeOptions &options) 
 } // namespace
 
 int main(int argc, char *argv[]) {
+    cpu_slices::preferShortSlices();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("drovik-devservice"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DROVIK_CLIENT_VERSION));

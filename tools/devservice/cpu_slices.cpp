@@ -1,0 +1,50 @@
+#include "cpu_slices.h"
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace {
+
+// The kernel's sched_attr; glibc before 2.41 does not declare it.
+struct SchedulingAttributes {
+    std::uint32_t size = sizeof(SchedulingAttributes);
+    std::uint32_t policy = SCHED_OTHER;
+    std::uint64_t flags = 0;
+    std::int32_t nice = 0;
+    std::uint32_t priority = 0;
+    std::uint64_t runtime = 0; // for SCHED_OTHER: the slice in ns; 0 is the kernel's default
+    std::uint64_t deadline = 0;
+    std::uint64_t period = 0;
+};
+
+// The shortest slice the kernel accepts.
+constexpr std::uint64_t shortSliceNs = 100'000;
+
+void setSlice(std::uint64_t slice) {
+#ifdef SYS_sched_setattr
+    SchedulingAttributes attributes;
+    attributes.nice = getpriority(PRIO_PROCESS, 0);
+    attributes.runtime = slice;
+    syscall(SYS_sched_setattr, 0, &attributes, 0);
+#else
+    (void)slice;
+#endif
+}
+
+} // namespace
+
+namespace cpu_slices {
+
+void preferShortSlices() {
+    setSlice(shortSliceNs);
+}
+
+void preferDefaultSlices() {
+    setSlice(0);
+}
+
+} // namespace cpu_slices
