@@ -10,6 +10,7 @@
 #include "drovik_app.h"
 #include "gallery.h"
 #include "services/api_service.h"
+#include "services/secure_storage.h"
 #include "welcome_screen.h"
 #include "widgets/auth_modal.h"
 #include "widgets/hacker_ui/hacker_button.h"
@@ -110,6 +111,29 @@ AuthModal *atQrStep(QWidget *window, const QByteArray &link = enrolmentLink) {
     return dialog;
 }
 
+// A secret store that refuses every call, as a locked or missing keyring does.
+class RefusingStore final : public SecureStoreBackend {
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override { throw refusal(); }
+    QCoro::Task<> write(QString, QString) override { throw refusal(); }
+    QCoro::Task<> remove(QString) override { throw refusal(); }
+
+private:
+    static SecureStorageError refusal() { return SecureStorageError("the keyring is locked"); }
+};
+
+// The QR step after a confirmed code whose token the store refused.
+void storeRefusedAtQrStep(QWidget *window) {
+    AuthModal *dialog = atQrStep(window);
+    service().answer(QStringLiteral("/register/verify"), 200,
+                     R"({"username":"neo","level":"1","first_name":"Thomas","token":"t"})");
+    SecureStorage::setBackend(std::make_unique<RefusingStore>());
+    type(dialog, "verifyCode", QStringLiteral("123456"));
+    submit(dialog);
+    // Back to the desktop's store for the pictures that follow.
+    SecureStorage::setBackend(nullptr);
+}
+
 GalleryShot shot(const char *name, std::function<void(QWidget *)> prepare) {
     return {QLatin1String(name), windowSize, [] { return new DrovikApp(new WelcomeScreen); },
             std::move(prepare)};
@@ -176,6 +200,7 @@ const GalleryArea dialog(QStringLiteral("dialog"), [] {
                  submit(dialog);
              }),
         shot("qr_without_link", [](QWidget *window) { atQrStep(window, QByteArray()); }),
+        shot("qr_store_refused", storeRefusedAtQrStep),
     };
 });
 
