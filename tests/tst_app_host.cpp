@@ -3,9 +3,9 @@
 #include <QPointer>
 #include <QTest>
 
-#include "drovik_app.h"
-#include "notice_bar.h"
-#include "theme.h"
+#include "app/drovik_app.h"
+#include "app/notice_bar.h"
+#include "kit/theme.h"
 
 using namespace std::chrono_literals;
 

@@ -6,10 +6,10 @@
 #include <QTest>
 
 #include "auth_harness.h"
+#include "console/dashboard_screen.h"
 #include "json_literal.h"
-#include "screens/dashboard_screen.h"
-#include "theme.h"
-#include "widgets/animated_height.h"
+#include "kit/animated_height.h"
+#include "kit/theme.h"
 
 using namespace std::chrono_literals;
 

@@ -7,14 +7,14 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "app/notice_bar.h"
+#include "auth/qr_code_view.h"
 #include "auth_harness.h"
+#include "console/dashboard_screen.h"
 #include "core/local_clock.h"
 #include "json_literal.h"
-#include "notice_bar.h"
+#include "kit/theme.h"
 #include "qr_reader.h"
-#include "screens/dashboard_screen.h"
-#include "theme.h"
-#include "widgets/qr_code_view.h"
 
 using namespace std::chrono_literals;
 

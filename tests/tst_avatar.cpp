@@ -4,9 +4,9 @@
 #include <QTest>
 #include <memory>
 
+#include "console/avatar_box.h"
 #include "fake_service.h"
 #include "png_bytes.h"
-#include "screens/avatar_box.h"
 #include "streamed_reply.h"
 
 Q_DECLARE_METATYPE(ScriptedReply)

@@ -1,15 +1,15 @@
 #include <QTest>
 
-#include "boot_screen.h"
-#include "drovik_app.h"
+#include "app/drovik_app.h"
+#include "auth/welcome_screen.h"
+#include "boot/boot_screen.h"
+#include "console/dashboard_screen.h"
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "json_literal.h"
 #include "memory_store.h"
-#include "screens/dashboard_screen.h"
 #include "services/api_service.h"
 #include "services/secure_storage.h"
-#include "welcome_screen.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <QLabel>
 #include <QTest>
 
-#include "drovik_app.h"
-#include "screens/finance_screen.h"
-#include "widgets/hacker_ui/bracket_container.h"
+#include "app/drovik_app.h"
+#include "console/finance_screen.h"
+#include "kit/bracket_container.h"
 
 class TestFinanceScreen : public QObject {
     Q_OBJECT

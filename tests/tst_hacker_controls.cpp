@@ -7,12 +7,12 @@
 
 #include <cmath>
 
-#include "drovik_app.h"
+#include "app/drovik_app.h"
+#include "kit/hacker_button.h"
+#include "kit/hacker_input.h"
+#include "kit/theme.h"
 #include "pixel_probe.h"
 #include "test_column.h"
-#include "theme.h"
-#include "widgets/hacker_ui/hacker_button.h"
-#include "widgets/hacker_ui/hacker_input.h"
 
 using namespace PixelProbe;
 

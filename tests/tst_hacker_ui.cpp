@@ -5,11 +5,11 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "drovik_app.h"
+#include "app/drovik_app.h"
+#include "kit/hacker_ui.h"
+#include "kit/theme.h"
 #include "pixel_probe.h"
 #include "test_column.h"
-#include "theme.h"
-#include "widgets/hacker_ui/hacker_ui.h"
 
 using namespace PixelProbe;
 

@@ -5,15 +5,15 @@
 #include <QTimer>
 
 #include "auth_harness.h"
-#include "boot_screen.h"
+#include "boot/boot_screen.h"
+#include "console/home_terminal.h"
+#include "console/operator_header.h"
 #include "fake_platform.h"
 #include "json_literal.h"
+#include "kit/animated_height.h"
+#include "kit/plain_label.h"
+#include "kit/sidebar_item.h"
 #include "pixel_probe.h"
-#include "screens/home_terminal.h"
-#include "screens/operator_header.h"
-#include "widgets/animated_height.h"
-#include "widgets/hacker_ui/plain_label.h"
-#include "widgets/hacker_ui/sidebar_item.h"
 
 // Texts a service (or whoever holds its address) sends to break the screens, shown through every
 // place that shows a text that came from outside.

@@ -8,24 +8,24 @@
 #include <QTest>
 #include <QVariantAnimation>
 
-#include "drovik_app.h"
+#include "app/drovik_app.h"
+#include "app/notice_bar.h"
+#include "console/console_sidebar.h"
+#include "console/dashboard_screen.h"
+#include "console/hold_to_sign_button.h"
+#include "console/home_terminal.h"
+#include "console/legal_clauses.h"
+#include "console/legal_screen.h"
+#include "console/warning_banner.h"
+#include "core/hold_controller.h"
 #include "fake_service.h"
 #include "json_literal.h"
+#include "kit/sidebar_item.h"
 #include "memory_store.h"
-#include "notice_bar.h"
 #include "output_capture.h"
 #include "pixel_probe.h"
-#include "screens/console_sidebar.h"
-#include "screens/dashboard_screen.h"
-#include "screens/hold_controller.h"
-#include "screens/hold_to_sign_button.h"
-#include "screens/home_terminal.h"
-#include "screens/legal_clauses.h"
-#include "screens/legal_screen.h"
-#include "screens/warning_banner.h"
 #include "services/api_service.h"
 #include "services/diagnostic_output.h"
-#include "widgets/hacker_ui/sidebar_item.h"
 
 using Look = HoldToSignButton::Look;
 

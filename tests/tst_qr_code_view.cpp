@@ -1,8 +1,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include "auth/qr_code_view.h"
 #include "qr_reader.h"
-#include "widgets/qr_code_view.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QtTest>
 #include <unistd.h>
 
-#include "boot_screen.h"
-#include "drovik_app.h"
+#include "app/drovik_app.h"
+#include "boot/boot_screen.h"
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "installer_fixtures.h"

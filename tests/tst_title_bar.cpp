@@ -4,10 +4,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "drovik_app.h"
-#include "title_bar.h"
-#include "widgets/hacker_ui/icons.h"
-#include "widgets/hacker_ui/window_control_buttons.h"
+#include "app/drovik_app.h"
+#include "kit/icons.h"
+#include "kit/title_bar.h"
+#include "kit/window_control_buttons.h"
 
 namespace {
 

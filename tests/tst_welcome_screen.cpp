@@ -3,11 +3,11 @@
 #include <QTest>
 
 #include "auth_harness.h"
-#include "theme.h"
-#include "title_bar.h"
-#include "widgets/hacker_ui/grid_background.h"
-#include "widgets/hacker_ui/icons.h"
-#include "widgets/hacker_ui/window_control_buttons.h"
+#include "kit/grid_background.h"
+#include "kit/icons.h"
+#include "kit/theme.h"
+#include "kit/title_bar.h"
+#include "kit/window_control_buttons.h"
 
 class TestWelcomeScreen : public QObject {
     Q_OBJECT

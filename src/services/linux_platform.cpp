@@ -1,12 +1,21 @@
 #include "services/linux_platform.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
+#include <QProcess>
 #include <QUrl>
 
-LinuxPlatform::LinuxPlatform(SignatureTrust trust)
-    : _trust(std::move(trust)) {}
+namespace {
+
+bool startXdgOpen(const QUrl &url) {
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString()});
+}
+
+} // namespace
+
+LinuxPlatform::LinuxPlatform(SignatureTrust trust, SystemOpener opener)
+    : _trust(std::move(trust))
+    , _opener(opener ? std::move(opener) : SystemOpener(startXdgOpen)) {}
 
 QString LinuxPlatform::applicationVersion() const {
     const QString version = QCoreApplication::applicationVersion();
@@ -38,7 +47,7 @@ QCoro::Task<bool> LinuxPlatform::verifyInstallerSignature(QString path) {
 }
 
 bool LinuxPlatform::openWithSystemHandler(const QString &path) {
-    const bool started = QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const bool started = _opener(QUrl::fromLocalFile(path));
     // The handler reads the file after this process has ended.
     if (started && _temporaryFolder && path.startsWith(_temporaryFolder->path() + QLatin1Char('/')))
         _temporaryFolder->setAutoRemove(false);

@@ -8,19 +8,19 @@
 #include <QTest>
 #include <memory>
 
-#include "drovik_app.h"
+#include "app/drovik_app.h"
+#include "auth/auth_modal.h"
+#include "auth/welcome_screen.h"
+#include "console/dashboard_screen.h"
 #include "fake_service.h"
+#include "kit/bracket_container.h"
+#include "kit/busy_indicator.h"
+#include "kit/hacker_button.h"
+#include "kit/hacker_input.h"
+#include "kit/text_link.h"
 #include "memory_store.h"
-#include "screens/dashboard_screen.h"
 #include "services/api_service.h"
 #include "services/secure_storage.h"
-#include "welcome_screen.h"
-#include "widgets/auth_modal.h"
-#include "widgets/busy_indicator.h"
-#include "widgets/hacker_ui/bracket_container.h"
-#include "widgets/hacker_ui/hacker_button.h"
-#include "widgets/hacker_ui/hacker_input.h"
-#include "widgets/text_link.h"
 
 // A window on the welcome screen, a scripted service and an in-memory token store, and the
 // means to drive the authentication dialog as an operator would.

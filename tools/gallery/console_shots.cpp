@@ -6,15 +6,15 @@
 #include <QTcpServer>
 #include <QVariantAnimation>
 
-#include "drovik_app.h"
+#include "app/drovik_app.h"
+#include "console/dashboard_screen.h"
+#include "console/hold_to_sign_button.h"
+#include "console/legal_screen.h"
+#include "console/warning_banner.h"
+#include "core/hold_controller.h"
 #include "gallery.h"
-#include "screens/dashboard_screen.h"
-#include "screens/hold_controller.h"
-#include "screens/hold_to_sign_button.h"
-#include "screens/legal_screen.h"
-#include "screens/warning_banner.h"
+#include "kit/sidebar_item.h"
 #include "services/api_service.h"
-#include "widgets/hacker_ui/sidebar_item.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "app/drovik_app.h"
+#include "auth/auth_modal.h"
+#include "auth/welcome_screen.h"
 #include "canned_service.h"
-#include "drovik_app.h"
 #include "gallery.h"
+#include "kit/hacker_button.h"
+#include "kit/hacker_input.h"
 #include "services/api_service.h"
 #include "services/secure_storage.h"
-#include "welcome_screen.h"
-#include "widgets/auth_modal.h"
-#include "widgets/hacker_ui/hacker_button.h"
-#include "widgets/hacker_ui/hacker_input.h"
 
 namespace {
 

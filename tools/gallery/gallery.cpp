@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "theme.h"
+#include "kit/theme.h"
 
 namespace {
 

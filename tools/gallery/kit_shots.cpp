@@ -5,11 +5,11 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "drovik_app.h"
+#include "app/drovik_app.h"
 #include "gallery.h"
-#include "theme.h"
-#include "title_bar.h"
-#include "widgets/hacker_ui/hacker_ui.h"
+#include "kit/hacker_ui.h"
+#include "kit/theme.h"
+#include "kit/title_bar.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "drovik_app.h"
+#include "app/drovik_app.h"
 #include "gallery.h"
 #include "services/diagnostic_output.h"
 

@@ -1,9 +1,9 @@
 // Every full-window screen, in the application window at its opening size.
-#include "boot_screen.h"
-#include "drovik_app.h"
+#include "app/drovik_app.h"
+#include "auth/welcome_screen.h"
+#include "boot/boot_screen.h"
+#include "console/dashboard_screen.h"
 #include "gallery.h"
-#include "screens/dashboard_screen.h"
-#include "welcome_screen.h"
 
 namespace {
 

@@ -1,0 +1,89 @@
+#include "app/drovik_app.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPalette>
+
+#include "app/modal_overlay.h"
+#include "app/navigator.h"
+#include "app/notice_bar.h"
+#include "kit/theme.h"
+
+DrovikApp::DrovikApp(QWidget *firstScreen) {
+    setWindowFlag(Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    _notice = new NoticeBar(this);
+    _navigator = new Navigator(*this);
+    _navigator->start(firstScreen);
+}
+
+void DrovikApp::applyTheme() {
+    QApplication::setApplicationName(applicationTitle);
+    QApplication::setApplicationDisplayName(applicationTitle);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QPalette palette;
+    palette.setColor(QPalette::Window, Theme::screenBlack);
+    palette.setColor(QPalette::Base, Theme::screenBlack);
+    palette.setColor(QPalette::WindowText, Theme::terminalGreen);
+    palette.setColor(QPalette::Text, Theme::terminalGreen);
+    palette.setColor(QPalette::ButtonText, Theme::terminalGreen);
+    palette.setColor(QPalette::Button, Theme::screenBlack);
+    palette.setColor(QPalette::Highlight, Theme::darkGreen);
+    palette.setColor(QPalette::HighlightedText, Theme::white);
+    QApplication::setPalette(palette);
+    QApplication::setFont(Theme::font(14));
+}
+
+void DrovikApp::replaceScreen(QWidget *screen) {
+    if (_screen)
+        _screen->deleteLater();
+    _screen = screen;
+    screen->setParent(this);
+    screen->setGeometry(rect());
+    screen->show();
+    screen->lower(); // overlays (dialog, notice) stay above every screen
+    screen->setEnabled(!_modal || _modal->isDismissing());
+    emit screenReplaced(screen);
+}
+
+void DrovikApp::openModal(QWidget *dialog) {
+    if (_modal)
+        _modal->dismiss();
+    _modal = new ModalOverlay(dialog, this);
+    connect(_modal, &ModalOverlay::dismissed, this, [this] { setScreenInput(ScreenInput::open); });
+    setScreenInput(ScreenInput::blocked);
+    _notice->raise();
+    dialog->setFocus();
+}
+
+void DrovikApp::closeModal() {
+    if (_modal)
+        _modal->dismiss();
+}
+
+QWidget *DrovikApp::modalDialog() const {
+    return _modal && !_modal->isDismissing() ? _modal->dialog() : nullptr;
+}
+
+void DrovikApp::showNotice(const QString &text, std::chrono::milliseconds duration) {
+    _notice->showFor(text, duration);
+}
+
+void DrovikApp::setScreenInput(ScreenInput input) {
+    if (_screen)
+        _screen->setEnabled(input == ScreenInput::open);
+}
+
+DrovikApp *DrovikApp::of(const QWidget *widget) {
+    return widget ? qobject_cast<DrovikApp *>(widget->window()) : nullptr;
+}
+
+void DrovikApp::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (_screen)
+        _screen->setGeometry(rect());
+}
+
+void DrovikApp::paintEvent(QPaintEvent *) {
+    QPainter(this).fillRect(rect(), Theme::screenBlack);
+}

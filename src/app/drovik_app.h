@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <chrono>
+
+#include "kit/screen_host.h"
+
+class ModalOverlay;
+class Navigator;
+class NoticeBar;
+
+// The root of the application: the one frameless window, its theme, and the host of exactly one
+// full-window screen at a time. Its navigator decides which screen follows which.
+class DrovikApp : public QWidget, public ScreenHost {
+    Q_OBJECT
+public:
+    static inline const QString applicationTitle = QStringLiteral("Drovik OS");
+
+    // Starts with the boot screen unless another first screen is given (tests use that).
+    explicit DrovikApp(QWidget *firstScreen = nullptr);
+
+    // Shows the screen in place of the current one, which is deleted: there is no way back.
+    void replaceScreen(QWidget *screen);
+    QWidget *currentScreen() const override { return _screen; }
+
+    // Opens a dialog over the whole window on a darkened backdrop; the screen beneath takes no
+    // input until it closes. One dialog at a time: an open one is closed first.
+    void openModal(QWidget *dialog);
+    // Fades the dialog out; it is deleted once gone. Safe to call when none is open.
+    void closeModal();
+    QWidget *modalDialog() const override;
+
+    // A notice at the bottom of the window for the given time, above screens and dialogs.
+    void showNotice(const QString &text, std::chrono::milliseconds duration);
+    NoticeBar *notice() const { return _notice; }
+
+    // The application window that shows this widget, if any.
+    static DrovikApp *of(const QWidget *widget);
+    Navigator *navigator() const { return _navigator; }
+
+    // The process-wide look: dark palette, "Courier" everywhere, the screen background.
+    static void applyTheme();
+
+signals:
+    void screenReplaced(QWidget *screen);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    enum class ScreenInput { blocked, open };
+    void setScreenInput(ScreenInput input);
+
+    QPointer<QWidget> _screen;
+    QPointer<ModalOverlay> _modal;
+    NoticeBar *_notice = nullptr;
+    Navigator *_navigator = nullptr;
+};

@@ -1,0 +1,74 @@
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/drovik_app.h"
+#include "services/linux_platform.h"
+
+namespace {
+
+// The display that holds the pointer, else the primary one.
+QScreen *screenForNewWindow() {
+    if (QScreen *underPointer = QGuiApplication::screenAt(QCursor::pos()))
+        return underPointer;
+    return QGuiApplication::primaryScreen();
+}
+
+// The window options, in order, before the window is first shown: no native title bar, the
+// normal state, 1280x720 centred on the pointer's display, at least 1024x600, a transparent
+// native background, and a taskbar entry.
+void prepareWindow(DrovikApp &window) {
+    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1280, 720);
+    if (QScreen *screen = screenForNewWindow()) {
+        QRect frame(QPoint(), window.size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+    window.setMinimumSize(1024, 600);
+    window.setAttribute(Qt::WA_TranslucentBackground);
+}
+
+// Answers --help and --version, and refuses an unknown option, without a display: only a core
+// application exists here, and Qt's parser ends the process in each of these cases. Yields
+// false for a stray argument.
+bool argumentsAccepted(int argc, char *argv[]) {
+    QCoreApplication arguments(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(DROVIK_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Desktop client for the Drovik OS service."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.process(arguments);
+    const QStringList stray = parser.positionalArguments();
+    if (!stray.isEmpty())
+        std::fprintf(stderr, "drovik: unexpected argument '%s'\n", qPrintable(stray.constFirst()));
+    return stray.isEmpty();
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (argc > 1 && !argumentsAccepted(argc, argv))
+        return EXIT_FAILURE;
+    QApplication application(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(DROVIK_VERSION));
+    // Lets a Wayland compositor match the window to the installed desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("os.drovik.client"));
+    DrovikApp::applyTheme();
+    Platform::setInstance(
+        std::make_unique<LinuxPlatform>(SignatureTrust::builtIn(), &QDesktopServices::openUrl));
+
+    DrovikApp window;
+    prepareWindow(window);
+    window.show();
+    window.raise();
+    window.activateWindow();
+    return application.exec();
+}

@@ -1,0 +1,61 @@
+#include "app/navigator.h"
+
+#include "app/drovik_app.h"
+#include "auth/welcome_screen.h"
+#include "boot/boot_screen.h"
+#include "console/dashboard_screen.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr bool openOnLogin = true;
+
+} // namespace
+
+Navigator::Navigator(DrovikApp &window)
+    : QObject(&window)
+    , _window(window) {}
+
+void Navigator::start(QWidget *firstScreen) {
+    _show(firstScreen ? firstScreen : new BootScreen);
+}
+
+void Navigator::_show(QWidget *screen) {
+    if (auto *boot = qobject_cast<BootScreen *>(screen))
+        _follow(boot);
+    else if (auto *welcome = qobject_cast<WelcomeScreen *>(screen))
+        _follow(welcome);
+    else if (auto *console = qobject_cast<DrovikDashboardScreen *>(screen))
+        _follow(console);
+    _window.replaceScreen(screen);
+}
+
+void Navigator::_follow(BootScreen *boot) {
+    connect(boot, &BootScreen::consoleReady, this,
+            [this](const ConsoleProfile &console) { _show(new DrovikDashboardScreen(console)); });
+    connect(boot, &BootScreen::welcomeNeeded, this, [this] { _show(new WelcomeScreen); });
+}
+
+void Navigator::_follow(WelcomeScreen *welcome) {
+    connect(welcome, &WelcomeScreen::connectRequested, this, &Navigator::_openAuthDialog);
+}
+
+void Navigator::_follow(DrovikDashboardScreen *console) {
+    connect(console, &DrovikDashboardScreen::loggedOut, this, [this] { _show(new WelcomeScreen); });
+}
+
+// Every opening is a new dialog, so nothing typed into a cancelled one comes back.
+void Navigator::_openAuthDialog() {
+    auto *dialog = new AuthModal(openOnLogin);
+    connect(dialog, &AuthModal::cancelRequested, &_window, &DrovikApp::closeModal);
+    connect(dialog, &AuthModal::loginCompleted, this, &Navigator::_enterConsole);
+    _window.openModal(dialog);
+}
+
+void Navigator::_enterConsole(const ConsoleProfile &console, AuthModal::Welcome welcome) {
+    if (welcome == AuthModal::Welcome::registration)
+        _window.showNotice(QStringLiteral("СИНХРОНИЗАЦИЯ УСПЕШНА. ДОСТУП РАЗРЕШЕН."), 4s);
+    _window.closeModal();
+    _show(new DrovikDashboardScreen(console));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+#include "auth/auth_modal.h"
+
+class BootScreen;
+class DrovikApp;
+class DrovikDashboardScreen;
+class WelcomeScreen;
+
+// The one place that knows which screen follows which outcome: boot → console or welcome,
+// welcome → the dialog → console, console → welcome. Screens only report what happened.
+class Navigator : public QObject {
+    Q_OBJECT
+public:
+    explicit Navigator(DrovikApp &window);
+
+    // Shows the first screen (the boot screen when none is given) and follows it.
+    void start(QWidget *firstScreen = nullptr);
+
+private:
+    void _show(QWidget *screen);
+    void _follow(BootScreen *boot);
+    void _follow(WelcomeScreen *welcome);
+    void _follow(DrovikDashboardScreen *console);
+    void _openAuthDialog();
+    void _enterConsole(const ConsoleProfile &console, AuthModal::Welcome welcome);
+
+    DrovikApp &_window;
+};

@@ -1,0 +1,151 @@
+#include "boot/boot_screen.h"
+
+#include <QCoroTimer>
+#include <QFile>
+#include <QJsonObject>
+#include <QPointer>
+#include <QUrl>
+#include <optional>
+
+#include "services/api_service.h"
+#include "services/diagnostic_output.h"
+#include "services/installer_download.h"
+#include "services/platform.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString installerFileName = QStringLiteral("/drovik_setup.exe");
+
+QString downloadStatus(qint64 percent) {
+    return QStringLiteral("[ ЗАГРУЗКА ОБНОВЛЕНИЯ... %1% ]").arg(percent);
+}
+
+void printCheckFailure(const QString &description) {
+    printDiagnosticLine(QStringLiteral("[DEBUG] КРИТИЧЕСКИЙ СБОЙ ПРОВЕРКИ: ") + description);
+}
+
+// An installer that passed the signature check, and the digest of the bytes that passed.
+struct CheckedInstaller {
+    QString path;
+    QByteArray sha256;
+};
+
+// Downloads the installer into the temporary folder; it takes the installer path only once its
+// signature passed. Returns nothing when any step failed.
+QCoro::Task<std::optional<CheckedInstaller>> fetchVerifiedInstaller(QString downloadUrl,
+                                                                    DownloadProgress onProgress) {
+    Platform &platform = Platform::instance();
+    const QString temporaryDirectory = platform.temporaryDirectory();
+    if (temporaryDirectory.isEmpty())
+        co_return std::nullopt;
+    const QString installer = temporaryDirectory + installerFileName;
+    const DownloadCheck signatureCheck = [](QString file) {
+        return Platform::instance().verifyInstallerSignature(std::move(file));
+    };
+    const DownloadOutcome download =
+        co_await downloadToFile(QUrl(downloadUrl), installer, onProgress,
+                                platform.installerDownloadLimits(), signatureCheck);
+    if (!download.completed)
+        co_return std::nullopt;
+    co_return CheckedInstaller{installer, download.sha256};
+}
+
+// Opens the installer only while its bytes are still the ones that passed the check.
+bool openCheckedInstaller(const CheckedInstaller &installer) {
+    return fileSha256(installer.path) == installer.sha256 &&
+           Platform::instance().openWithSystemHandler(installer.path);
+}
+
+} // namespace
+
+QCoro::Task<> BootScreen::_checkForUpdates() {
+    QPointer<BootScreen> self(this);
+    printDiagnosticLine(QStringLiteral("[DEBUG] ЗАПУСК ПРОВЕРКИ ОБНОВЛЕНИЙ..."));
+    _setState(QStringLiteral("[ СИНХРОНИЗАЦИЯ ВЕРСИИ С ЯДРОМ... ]"), _progress);
+
+    printDiagnosticLine(QStringLiteral("[DEBUG] ЧИТАЕМ PACKAGE_INFO..."));
+    QString runningVersion;
+    try {
+        runningVersion = Platform::instance().applicationVersion();
+    } catch (const PlatformError &error) {
+        printCheckFailure(QString::fromUtf8(error.what()));
+        co_return;
+    }
+    printDiagnosticLine(QStringLiteral("[DEBUG] ТЕКУЩАЯ ВЕРСИЯ ПРИЛОЖЕНИЯ: ") + runningVersion);
+
+    printDiagnosticLine(QStringLiteral("[DEBUG] ЗАПРОС К СЕРВЕРУ..."));
+    const ApiResult result = co_await ApiService::checkUpdate();
+    if (!self)
+        co_return;
+    printDiagnosticLine(QStringLiteral("[DEBUG] ОТВЕТ СЕРВЕРА: ") + result.toMapText());
+    if (!result.success)
+        co_return;
+    if (!result.data.isObject()) {
+        printCheckFailure(QStringLiteral("the reply data is not an object: ") +
+                          jsonToMapText(result.data));
+        co_return;
+    }
+    const QJsonObject data = result.data.toObject();
+
+    const QJsonValue latestVersion = data.value(QStringLiteral("latest_version"));
+    const QString latestVersionText = jsonToMapText(latestVersion);
+    printDiagnosticLine(QStringLiteral("[DEBUG] ВЕРСИЯ НА СЕРВЕРЕ: ") + latestVersionText);
+    if (latestVersion.isString() && latestVersion.toString() == runningVersion) {
+        printDiagnosticLine(QStringLiteral("[DEBUG] ОБНОВЛЕНИЕ НЕ ТРЕБУЕТСЯ."));
+        co_return;
+    }
+
+    printDiagnosticLine(QStringLiteral("[DEBUG] ВЕРСИИ НЕ СОВПАДАЮТ! ЗАПУСКАЕМ ОБНОВЛЕНИЕ..."));
+    _setState(QStringLiteral("[ НАЙДЕНО КРИТИЧЕСКОЕ ОБНОВЛЕНИЕ: ") + latestVersionText +
+                  QStringLiteral(" ]"),
+              _progress);
+    co_await QCoro::sleepFor(1s);
+    if (!self)
+        co_return;
+
+    const QJsonValue downloadUrl = data.value(QStringLiteral("download_url"));
+    if (!downloadUrl.isString()) {
+        printCheckFailure(QStringLiteral("download_url is not text: ") +
+                          jsonToMapText(downloadUrl));
+        co_return;
+    }
+    co_await _runUpdateSequence(downloadUrl.toString());
+}
+
+QCoro::Task<> BootScreen::_runUpdateSequence(QString downloadUrl) {
+    QPointer<BootScreen> self(this);
+    _setState(downloadStatus(0), 0.0, true);
+
+    // A report without a total changes nothing. The per cent is cut, never rounded: the last
+    // byte missing still shows 99%.
+    const DownloadProgress showProgress = [self](qint64 received, qint64 total) {
+        if (self && total > 0)
+            self->_setState(downloadStatus(received * 100 / total),
+                            double(received) / double(total));
+    };
+    // A named callback: GCC 12 destroys a lambda twice when it becomes a std::function argument
+    // inside a co_await expression.
+    const std::optional<CheckedInstaller> installer =
+        co_await fetchVerifiedInstaller(downloadUrl, showProgress);
+    if (!self)
+        co_return;
+
+    if (installer) {
+        _setState(QStringLiteral("[ ЗАПУСК УСТАНОВЩИКА... ПЕРЕЗАГРУЗКА ]"), _progress);
+        co_await QCoro::sleepFor(1s);
+        if (!self)
+            co_return;
+        if (openCheckedInstaller(*installer)) {
+            Platform::instance().exitProcess(0);
+            co_return;
+        }
+        QFile::remove(installer->path);
+    }
+    Platform::instance().discardTemporaryDirectory();
+
+    _setState(QStringLiteral("[ ОШИБКА ЗАГРУЗКИ ПАКЕТА. ЗАПУСК ТЕКУЩЕЙ ВЕРСИИ... ]"), _progress,
+              false);
+    co_await QCoro::sleepFor(2s);
+}

@@ -1,0 +1,79 @@
+#include "console/avatar_box.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+#include <QPointer>
+
+#include "core/detached_task.h"
+#include "kit/icons.h"
+#include "kit/theme.h"
+#include "services/http_exchange.h"
+
+namespace {
+
+constexpr int iconSize = 30;
+
+// The centred part of the picture that has the target's proportions.
+QRectF coverSource(QSizeF picture, QSizeF target) {
+    const qreal scale =
+        std::max(target.width() / picture.width(), target.height() / picture.height());
+    const QSizeF shown = target / scale;
+    return QRectF(
+        QPointF((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2),
+        shown);
+}
+
+} // namespace
+
+AvatarBox::AvatarBox(const std::optional<QString> &avatarUrl, QWidget *parent)
+    : QWidget(parent)
+    , _showsIcon(!avatarUrl) {
+    setFixedSize(boxSize, boxSize);
+    if (avatarUrl) {
+        _loading = true;
+        runDetached(_load(QUrl(*avatarUrl)));
+    }
+}
+
+QImage AvatarBox::decodePicture(const QByteArray &bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // Checked against the size the file declares, before anything is allocated.
+    reader.setAllocationLimit(decodedLimitMiB);
+    return reader.read();
+}
+
+QCoro::Task<> AvatarBox::_load(QUrl url) {
+    QPointer<AvatarBox> self(this);
+    HttpRequestOptions options;
+    options.bodyLimit = bodyLimit;
+    options.deadline = fetchDeadline;
+    const HttpOutcome outcome = co_await exchange(std::move(url), std::move(options));
+    // A redirect's or an error page's body is not the picture.
+    const bool fetched = outcome.reply && outcome.reply->status / 100 == 2;
+    const QImage picture = fetched ? decodePicture(outcome.reply->body) : QImage();
+    if (!self)
+        co_return;
+    _loading = false;
+    _picture = picture;
+    update();
+}
+
+void AvatarBox::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    const QRectF inside = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (hasPicture()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(inside, _picture, coverSource(_picture.size(), inside.size()));
+    } else if (_showsIcon) {
+        painter.setFont(Icons::font(iconSize));
+        painter.setPen(Theme::cyan);
+        painter.drawText(rect(), Qt::AlignCenter, Icons::text(Icons::noAvatar));
+    }
+    painter.setPen(QPen(Theme::cyan, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}

@@ -1,0 +1,50 @@
+#include "kit/grid_background.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "kit/theme.h"
+
+#include <cmath>
+
+GridBackground::GridBackground(double opacity, QWidget *child, QWidget *parent)
+    : QWidget(parent)
+    , _opacity(opacity) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    if (child) {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(child);
+    }
+}
+
+void GridBackground::paintGrid(QPainter &painter, QSizeF size, double opacity,
+                               const QRectF &exposed) {
+    // A zero-wide or zero-high area has only zero-length lines: nothing to see.
+    if (size.width() <= 0 || size.height() <= 0)
+        return;
+    // Only the lines across the exposed part, and only over it: a pulsing banner above the grid
+    // repaints a small part 60 times a second.
+    const QRectF area =
+        exposed.isNull() ? QRectF(QPointF(), size) : QRectF(QPointF(), size).intersected(exposed);
+    if (area.isEmpty())
+        return;
+    const auto firstLine = [](qreal from) { return int(std::ceil(from / pitch)) * pitch; };
+    const QColor line = Theme::withOpacity(Theme::terminalGreen, opacity);
+    painter.save();
+    // Each line is a one-pixel rectangle on whole pixels: the pixels of a 1-wide stroke, at the
+    // full line alpha, but filled a row at a time. A stroked line is filled a pixel at a time,
+    // and Qt hands any fill of that many pieces to its paint threads and waits for them.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (int x = firstLine(area.left()); x < area.right(); x += pitch)
+        painter.fillRect(QRectF(x, area.top(), 1, area.height()), line);
+    for (int y = firstLine(area.top()); y < area.bottom(); y += pitch)
+        painter.fillRect(QRectF(area.left(), y, area.width(), 1), line);
+    painter.restore();
+}
+
+void GridBackground::paintEvent(QPaintEvent *event) {
+    QPainter painter(this);
+    paintGrid(painter, size(), _opacity, event->rect());
+}

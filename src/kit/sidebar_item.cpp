@@ -1,0 +1,122 @@
+#include "kit/sidebar_item.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+#include "kit/icons.h"
+#include "kit/ink_overlay.h"
+#include "kit/theme.h"
+#include "kit/width_following.h"
+#include "kit/wrapped_text.h"
+
+namespace {
+
+constexpr int emojiSize = 14;
+constexpr int lockSize = 14;
+constexpr int labelSize = 12;
+
+} // namespace
+
+SidebarItem::SidebarItem(const QString &icon, const QString &label, bool isActive,
+                         int requiredLevel, int userLevel, QWidget *parent)
+    : QAbstractButton(parent)
+    , _icon(icon)
+    , _isActive(isActive)
+    , _requiredLevel(requiredLevel)
+    , _userLevel(userLevel) {
+    setText(label);
+    setAttribute(Qt::WA_Hover);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    // A locked entry accepts no taps and shows no ink; screen readers announce it unavailable.
+    setEnabled(!isLocked());
+    if (!isLocked())
+        setCursor(Qt::PointingHandCursor);
+}
+
+void SidebarItem::setActive(bool isActive) {
+    if (_isActive == isActive)
+        return;
+    _isActive = isActive;
+    updateGeometry(); // the bold label may wrap differently
+    update();
+}
+
+QFont SidebarItem::_labelFont() const {
+    return Theme::font(labelSize, _isActive ? Theme::Weight::bold : Theme::Weight::regular);
+}
+
+SidebarItem::Geometry SidebarItem::geometryFor(QSize size) const {
+    const QFontMetrics iconMetrics(Theme::fontWithEmoji(emojiSize));
+    const int left = barWidth + paddingX;
+    const int right = size.width() - paddingX;
+    const int iconWidth = iconMetrics.horizontalAdvance(_icon);
+    const int lockWidth = isLocked() ? lockSize : 0;
+    const int labelLeft = left + iconWidth + iconGap;
+    const int centre = size.height() / 2;
+
+    Geometry g;
+    g.icon = QRect(left, centre - iconMetrics.height() / 2, iconWidth, iconMetrics.height());
+    g.label = QRect(labelLeft, paddingY, std::max(0, right - lockWidth - labelLeft),
+                    std::max(0, size.height() - 2 * paddingY));
+    if (isLocked())
+        g.lock = QRect(right - lockSize, centre - lockSize / 2, lockSize, lockSize);
+    return g;
+}
+
+int SidebarItem::_contentHeight(int width) const {
+    const Geometry g = geometryFor(QSize(width, 0));
+    const int label = WrappedText::height(_labelFont(), text(), g.label.width());
+    return std::max({g.icon.height(), label, isLocked() ? lockSize : 0});
+}
+
+int SidebarItem::heightForWidth(int width) const {
+    return _contentHeight(width) + 2 * paddingY;
+}
+
+int SidebarItem::_widthWithLabel(int labelWidth) const {
+    return geometryFor(QSize(0, 0)).label.left() + labelWidth + paddingX +
+           (isLocked() ? lockSize : 0);
+}
+
+QSize SidebarItem::sizeHint() const {
+    const int label = int(std::ceil(QFontMetricsF(_labelFont()).horizontalAdvance(text())));
+    return WidthFollowing::hint(this, _widthWithLabel(label));
+}
+
+QSize SidebarItem::minimumSizeHint() const {
+    return WidthFollowing::minimum(this, _widthWithLabel(0), sizeHint().width());
+}
+
+void SidebarItem::resizeEvent(QResizeEvent *event) {
+    QAbstractButton::resizeEvent(event);
+    WidthFollowing::afterResize(this);
+}
+
+void SidebarItem::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (isLocked())
+        painter.setOpacity(0.3);
+    if (_isActive) {
+        painter.fillRect(rect(), Theme::withOpacity(Theme::cyan, 0.05));
+        painter.fillRect(QRect(0, 0, barWidth, height()), Theme::cyan);
+    }
+    InkOverlay::paint(painter, rect(), *this);
+
+    const Geometry g = geometryFor(size());
+    painter.setFont(Theme::fontWithEmoji(emojiSize));
+    painter.setPen(Theme::terminalGreen);
+    painter.drawText(g.icon, Qt::AlignCenter, _icon);
+
+    painter.setPen(_isActive ? Theme::cyan : Theme::terminalGreen);
+    WrappedText::paint(painter, g.label, _labelFont(), text(), Qt::AlignLeft);
+
+    if (isLocked()) {
+        painter.setFont(Icons::font(lockSize));
+        painter.setPen(Theme::alarmRed);
+        painter.drawText(g.lock, Qt::AlignCenter, Icons::text(Icons::locked));
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QFontInfo>
+
+// The terminal palette and type shared by every screen.
+namespace Theme {
+
+inline const QColor terminalGreen = QColor::fromRgba(0xFF00FF41);
+inline const QColor cyan = QColor::fromRgba(0xFF00FFFF);
+inline const QColor alarmRed = QColor::fromRgba(0xFFFF003C);
+inline const QColor amber = QColor::fromRgba(0xFFFFB000);
+inline const QColor darkGreen = QColor::fromRgba(0xFF005F1B);
+inline const QColor screenBlack = QColor::fromRgba(0xFF020202);
+inline const QColor sidebarBlack = QColor::fromRgba(0xFF050505);
+inline const QColor black = QColor::fromRgba(0xFF000000);
+inline const QColor white = QColor::fromRgba(0xFFFFFFFF);
+
+// The colour with its alpha replaced by the given share (0.3 = 30%).
+inline QColor withOpacity(QColor color, double opacity) {
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+enum class Weight { regular, bold };
+
+// "Courier" at a pixel size; bold is weight 700. The family alias resolves through fontconfig.
+inline QFont font(int pixelSize, Weight weight = Weight::regular) {
+    QFont f(QStringLiteral("Courier"));
+    f.setStyleHint(QFont::Monospace);
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight == Weight::bold ? QFont::Bold : QFont::Normal);
+    return f;
+}
+
+// The same type with colour emoji after it, for texts that carry emoji. The "Courier" alias does
+// not resolve inside a family list, so the list names the family it resolves to.
+inline QFont fontWithEmoji(int pixelSize, Weight weight = Weight::regular) {
+    QFont f = font(pixelSize, weight);
+    f.setFamilies({QFontInfo(f).family(), QStringLiteral("Noto Color Emoji")});
+    return f;
+}
+
+} // namespace Theme

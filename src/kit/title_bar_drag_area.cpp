@@ -1,0 +1,52 @@
+#include "kit/title_bar_drag_area.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWindow>
+
+#include "kit/window_control_buttons.h"
+
+TitleBarDragArea::TitleBarDragArea(QWidget *parent)
+    : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAccessibleName(QStringLiteral("Заголовок окна"));
+}
+
+void TitleBarDragArea::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    _drag = Drag::pending;
+    _pressGlobal = event->globalPosition().toPoint();
+    _windowAtPress = window()->pos();
+    event->accept();
+}
+
+void TitleBarDragArea::mouseMoveEvent(QMouseEvent *event) {
+    const QPoint global = event->globalPosition().toPoint();
+    if (_drag == Drag::pending &&
+        (global - _pressGlobal).manhattanLength() >= QApplication::startDragDistance()) {
+        QWindow *handle = window()->windowHandle();
+        if (handle && handle->startSystemMove()) {
+            // The window manager owns the pointer until the button is released.
+            _drag = Drag::none;
+            return;
+        }
+        _drag = Drag::manual;
+    }
+    if (_drag == Drag::manual)
+        window()->move(_windowAtPress + (global - _pressGlobal));
+    event->accept();
+}
+
+void TitleBarDragArea::mouseReleaseEvent(QMouseEvent *event) {
+    _drag = Drag::none;
+    event->accept();
+}
+
+void TitleBarDragArea::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseDoubleClickEvent(event);
+    _drag = Drag::none;
+    WindowControlButtons::toggleMaximized(window());
+    event->accept();
+}
