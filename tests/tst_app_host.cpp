@@ -105,6 +105,47 @@ private slots:
         QVERIFY(!firstScreen->isEnabled());
     }
 
+    // The new screen fades and zooms in over a picture of the old one; it takes every click from
+    // the start, and nothing of the transition is left once it has ended.
+    void aNewScreenFadesAndZoomsInOverTheOldOne() {
+        firstScreen->setAutoFillBackground(true);
+        firstScreen->setPalette(QPalette(Qt::red));
+        auto *button = new QPushButton;
+        button->setAutoFillBackground(true);
+        button->setPalette(QPalette(Qt::blue));
+        button->setStyleSheet("background: blue; border: none;");
+        app->replaceScreen(button);
+        QPointer<PageTransition> transition = app->transition();
+        QVERIFY(transition);
+        QVERIFY(!firstScreen || !firstScreen->isVisible());
+
+        QSignalSpy clicks(button, &QAbstractButton::clicked);
+        QTest::mouseClick(app->childAt(640, 360), Qt::LeftButton);
+        QCOMPARE(clicks.size(), 1);
+
+        const auto pixel = [this](int x, int y) { return app->grab().toImage().pixelColor(x, y); };
+        transition->freezeAt(0);
+        QCOMPARE(pixel(640, 360), QColor(Qt::red));
+        transition->freezeAt(0.5);
+        QCOMPARE(pixel(5, 5), QColor(Qt::red)); // outside the zoomed screen
+        const QColor blend = pixel(640, 360);
+        QVERIFY2(qAbs(blend.red() - 128) <= 2 && qAbs(blend.blue() - 128) <= 2,
+                 qPrintable(blend.name()));
+        transition->freezeAt(1);
+        QCOMPARE(pixel(5, 5), QColor(Qt::blue));
+        delete transition;
+
+        app->replaceScreen(new QWidget);
+        QTRY_VERIFY_WITH_TIMEOUT(!app->transition(), 1000);
+        QVERIFY(app->findChildren<PageTransition *>().isEmpty());
+    }
+
+    void aWindowNotYetShownChangesScreensAtOnce() {
+        app->hide();
+        app->replaceScreen(new QWidget);
+        QVERIFY(!app->transition());
+    }
+
     void noticeOutlivesTheDialogAndThenHides() {
         app->openModal(new QLabel("dialog"));
         app->showNotice("СИНХРОНИЗАЦИЯ УСПЕШНА. ДОСТУП РАЗРЕШЕН.", 400ms);

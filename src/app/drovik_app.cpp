@@ -7,6 +7,7 @@
 #include "app/modal_overlay.h"
 #include "app/navigator.h"
 #include "app/notice_bar.h"
+#include "app/page_transition.h"
 #include "kit/theme.h"
 
 DrovikApp::DrovikApp(QWidget *firstScreen) {
@@ -35,14 +36,26 @@ void DrovikApp::applyTheme() {
 }
 
 void DrovikApp::replaceScreen(QWidget *screen) {
-    if (_screen)
+    QPixmap oldScreen;
+    if (_screen) {
+        // Only a screen that was on show is seen leaving.
+        if (isVisible() && _screen->isVisible())
+            oldScreen = _screen->grab();
+        // Hidden at once: the leaving screen takes no more input and is not drawn again.
+        _screen->hide();
         _screen->deleteLater();
+    }
     _screen = screen;
     screen->setParent(this);
     screen->setGeometry(rect());
     screen->show();
     screen->lower(); // overlays (dialog, notice) stay above every screen
     screen->setEnabled(!_modal);
+    if (!oldScreen.isNull()) {
+        delete _transition;
+        _transition = new PageTransition(oldScreen, screen, this);
+        _transition->stackUnder(_modal ? static_cast<QWidget *>(_modal) : _notice);
+    }
     emit screenReplaced(screen);
 }
 
@@ -84,6 +97,8 @@ DrovikApp *DrovikApp::of(const QWidget *widget) {
 
 void DrovikApp::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    // A transition's pictures have the old size: the new screen shows as it is at once.
+    delete _transition;
     if (_screen)
         _screen->setGeometry(rect());
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <chrono>
 
+#include "app/page_transition.h"
 #include "kit/screen_host.h"
 
 class ModalOverlay;
@@ -23,6 +24,8 @@ public:
     // Shows the screen in place of the current one, which is deleted: there is no way back.
     void replaceScreen(QWidget *screen);
     QWidget *currentScreen() const override { return _screen; }
+    // The page transition running now, if any.
+    PageTransition *transition() const { return _transition; }
 
     // Opens a dialog over the whole window on a darkened backdrop; the screen beneath takes no
     // input until it closes. One dialog at a time: an open one is closed first.
@@ -57,4 +60,5 @@ private:
     QPointer<ModalOverlay> _modal;
     NoticeBar *_notice = nullptr;
     Navigator *_navigator = nullptr;
+    QPointer<PageTransition> _transition;
 };

@@ -9,16 +9,23 @@ namespace {
 
 const QSize windowSize(1280, 720);
 
+ConsoleProfile sampleOperator() {
+    return ConsoleProfile{QStringLiteral("operator_7"), QStringLiteral("1"), QStringLiteral("ИВАН"),
+                          QStringLiteral("ПЕТРОВ"),     std::nullopt,        false};
+}
+
 const GalleryArea screens(QStringLiteral("screen"), [] {
     return QList<GalleryShot>{
         {"boot", windowSize, [] { return new DrovikApp(new BootScreen); }},
         {"welcome", windowSize, [] { return new DrovikApp(new WelcomeScreen); }},
         {"console", windowSize,
-         [] {
-             ConsoleProfile profile{
-                 QStringLiteral("operator_7"), QStringLiteral("1"), QStringLiteral("ИВАН"),
-                 QStringLiteral("ПЕТРОВ"),     std::nullopt,        false};
-             return new DrovikApp(new DrovikDashboardScreen(profile));
+         [] { return new DrovikApp(new DrovikDashboardScreen(sampleOperator())); }},
+        // Half-way from the welcome screen to the console: the console fades and zooms in.
+        {"transition_half_way", windowSize, [] { return new DrovikApp(new WelcomeScreen); },
+         [](QWidget *window) {
+             auto *app = static_cast<DrovikApp *>(window);
+             app->replaceScreen(new DrovikDashboardScreen(sampleOperator()));
+             app->transition()->freezeAt(0.5);
          }},
     };
 });

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <chrono>
+
+class QVariantAnimation;
+
+// The toolkit's standard page transition, drawn over the window while one screen replaces
+// another: the new screen fades and zooms in over a still picture of the old one. It paints
+// pictures only and lets every input event through to the new screen beneath it, and it deletes
+// itself once the new screen has fully arrived, so nothing is left running afterwards.
+class PageTransition : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds duration{300};
+    // The new screen's scale when it starts to appear.
+    static constexpr double startScale = 0.85;
+
+    PageTransition(const QPixmap &oldScreen, QWidget *newScreen, QWidget *window);
+
+    // Where the transition stands, 0 to 1, eased.
+    double progress() const { return _progress; }
+    // Stops the transition where it stands at the given progress (for pictures of it).
+    void freezeAt(double progress);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void _setProgress(double progress);
+
+    QPixmap _oldScreen;
+    QPixmap _newScreen;
+    double _progress = 0;
+    QVariantAnimation *_animation = nullptr;
+};
