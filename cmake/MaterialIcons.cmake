@@ -1,11 +1,15 @@
-# Embeds the Debian "Material Icons" font into a target's resources (":/fonts/MaterialIcons.ttf")
-# and generates material_icon_codepoints.h with the code points of the named glyphs, read from the
-# code point list that ships with the same font, so the numbers always match the embedded file.
+# Embeds the Debian "Material Icons" font into a target's resources (":/fonts/MaterialIcons.ttf"),
+# beside the same family's Outlined style kept in third_party/ (":/fonts/MaterialIconsOutlined.woff",
+# same code points), and generates material_icon_codepoints.h with the code points of the named
+# glyphs, read from the code point list that ships with the Debian font, so the numbers always
+# match the embedded files.
 set(DROVIK_MATERIAL_ICONS_DIR "/usr/share/fonts/truetype/material-design-icons-iconfont")
 set(DROVIK_MATERIAL_ICONS_LIST_DIR "/usr/share/fonts-material-design-icons-iconfont/scss")
 
 find_file(DROVIK_MATERIAL_ICONS_TTF MaterialIcons-Regular.ttf
     PATHS ${DROVIK_MATERIAL_ICONS_DIR} NO_DEFAULT_PATH REQUIRED)
+set(DROVIK_MATERIAL_ICONS_OUTLINED
+    ${CMAKE_CURRENT_LIST_DIR}/../third_party/material-icons-outlined/material-icons-outlined.woff)
 find_file(DROVIK_MATERIAL_ICONS_CODEPOINTS _variables.scss
     PATHS ${DROVIK_MATERIAL_ICONS_LIST_DIR} NO_DEFAULT_PATH REQUIRED)
 
@@ -31,6 +35,8 @@ function(drovik_embed_material_icons target)
 
     set_source_files_properties(${DROVIK_MATERIAL_ICONS_TTF}
         PROPERTIES QT_RESOURCE_ALIAS MaterialIcons.ttf)
+    set_source_files_properties(${DROVIK_MATERIAL_ICONS_OUTLINED}
+        PROPERTIES QT_RESOURCE_ALIAS MaterialIconsOutlined.woff)
     qt_add_resources(${target} drovik_material_icons PREFIX /fonts
-        FILES ${DROVIK_MATERIAL_ICONS_TTF})
+        FILES ${DROVIK_MATERIAL_ICONS_TTF} ${DROVIK_MATERIAL_ICONS_OUTLINED})
 endfunction()

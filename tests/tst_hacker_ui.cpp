@@ -1,6 +1,7 @@
 // The kit's panels and menu entries, checked on grabbed pictures: grid, bracket frame, sidebar.
 #include <QLabel>
 #include <QPainter>
+#include <QRawFont>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -66,6 +67,9 @@ private slots:
     void sidebarLocking();
     void sidebarLongLabelKeepsLock();
     void sidebarCategory();
+
+    void iconGlyphsInEachStyle_data();
+    void iconGlyphsInEachStyle();
 };
 
 void TestHackerUi::gridLines_data() {
@@ -351,4 +355,50 @@ void TestHackerUi::sidebarCategory() {
 }
 
 QTEST_MAIN(TestHackerUi)
+namespace {
+
+QImage drawnGlyph(char32_t glyph, Icons::Style style) {
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(Icons::font(48, style));
+    painter.setPen(Qt::white);
+    painter.drawText(image.rect(), Qt::AlignCenter, Icons::text(glyph));
+    return image;
+}
+
+} // namespace
+
+// Each glyph is in the font of its style (no fallback may stand in: the fonts do not merge), and
+// the outlined style draws a different picture from the filled one.
+void TestHackerUi::iconGlyphsInEachStyle_data() {
+    QTest::addColumn<uint>("glyph");
+    QTest::addColumn<Icons::Style>("style");
+    const std::pair<const char *, char32_t> filled[] = {{"minimise", Icons::minimise},
+                                                        {"restore", Icons::restore},
+                                                        {"maximise", Icons::maximise},
+                                                        {"close", Icons::close},
+                                                        {"locked", Icons::locked},
+                                                        {"no avatar", Icons::noAvatar},
+                                                        {"module", Icons::modulePlaceholder},
+                                                        {"accepted", Icons::contractAccepted},
+                                                        {"one-time code", Icons::oneTimeCode}};
+    for (const auto &[name, glyph] : filled)
+        QTest::newRow(name) << uint(glyph) << Icons::Style::filled;
+    QTest::newRow("emblem, outlined") << uint(Icons::emblem) << Icons::Style::outlined;
+    QTest::newRow("access denied, outlined") << uint(Icons::accessDenied) << Icons::Style::outlined;
+}
+
+void TestHackerUi::iconGlyphsInEachStyle() {
+    QFETCH(uint, glyph);
+    QFETCH(Icons::Style, style);
+    QVERIFY(QRawFont::fromFont(Icons::font(48, style)).supportsCharacter(char32_t(glyph)));
+    const QImage drawn = drawnGlyph(glyph, style);
+    QVERIFY(drawn != QImage(drawn.size(), drawn.format()));
+    if (style == Icons::Style::outlined) {
+        QVERIFY(Icons::font(48, style).family() != Icons::font(48).family());
+        QVERIFY(drawn != drawnGlyph(glyph, Icons::Style::filled));
+    }
+}
+
 #include "tst_hacker_ui.moc"

@@ -31,7 +31,7 @@ private slots:
     void showsEmblemNameSubtitleAndButton() {
         QLabel *emblem = label("emblem");
         QCOMPARE(emblem->text(), Icons::text(Icons::emblem));
-        QCOMPARE(emblem->font().family(), Icons::font(80).family());
+        QCOMPARE(emblem->font().family(), Icons::font(80, Icons::Style::outlined).family());
         QCOMPARE(emblem->font().pixelSize(), 80);
         QCOMPARE(textColor(emblem), Theme::terminalGreen);
 

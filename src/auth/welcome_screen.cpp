@@ -13,8 +13,8 @@
 
 WelcomeScreen::WelcomeScreen(QWidget *parent)
     : QWidget(parent) {
-    auto *emblem =
-        Labels::centred(Icons::text(Icons::emblem), Icons::font(80), Theme::terminalGreen);
+    auto *emblem = Labels::centred(Icons::text(Icons::emblem),
+                                   Icons::font(80, Icons::Style::outlined), Theme::terminalGreen);
     emblem->setObjectName(QStringLiteral("emblem"));
     auto *name = Labels::centred(QStringLiteral("DROVIK OS"),
                                  Labels::spaced(Theme::font(40, Theme::Weight::bold), 8),

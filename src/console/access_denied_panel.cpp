@@ -16,8 +16,9 @@ AccessDeniedPanel::AccessDeniedPanel(QWidget *parent)
         label->setAlignment(Qt::AlignHCenter);
         column->addWidget(label);
     };
-    column->addWidget(TerminalText::icon(Icons::accessDenied, 60, Theme::alarmRed, content), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(TerminalText::icon(Icons::accessDenied, 60, Theme::alarmRed, content,
+                                         Icons::Style::outlined),
+                      0, Qt::AlignHCenter);
     column->addSpacing(30);
     addCentred(TerminalText::label(
         QStringLiteral("ACCESS_DENIED // ДОСТУП ЗАПРЕЩЕН"), Theme::alarmRed,

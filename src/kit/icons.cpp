@@ -9,15 +9,31 @@ QString text(char32_t glyph) {
     return QString::fromUcs4(&glyph, 1);
 }
 
-QFont font(int pixelSize) {
-    static const QString family = [] {
-        const int id =
-            QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons.ttf"));
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        Q_ASSERT_X(!families.isEmpty(), "Icons::font", "the embedded icon font did not load");
-        return families.value(0);
-    }();
-    QFont f(family);
+namespace {
+
+QString loadedFamily(const QString &resource) {
+    const int id = QFontDatabase::addApplicationFont(resource);
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    Q_ASSERT_X(!families.isEmpty(), "Icons::font", "an embedded icon font did not load");
+    return families.value(0);
+}
+
+// Each style's font loads on its first use.
+const QString &filledFamily() {
+    static const QString family = loadedFamily(QStringLiteral(":/fonts/MaterialIcons.ttf"));
+    return family;
+}
+
+const QString &outlinedFamily() {
+    static const QString family =
+        loadedFamily(QStringLiteral(":/fonts/MaterialIconsOutlined.woff"));
+    return family;
+}
+
+} // namespace
+
+QFont font(int pixelSize, Style style) {
+    QFont f(style == Style::outlined ? outlinedFamily() : filledFamily());
     f.setPixelSize(pixelSize);
     // A missing glyph must not be replaced by a letter from another font.
     f.setStyleStrategy(QFont::NoFontMerging);

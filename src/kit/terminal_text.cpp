@@ -29,9 +29,10 @@ TerminalLabel *label(const QString &text, const QColor &color, Type type, QWidge
     return label;
 }
 
-QLabel *icon(char32_t glyph, int pixelSize, const QColor &color, QWidget *parent) {
+QLabel *icon(char32_t glyph, int pixelSize, const QColor &color, QWidget *parent,
+             Icons::Style style) {
     auto *label = new PlainLabel(Icons::text(glyph), parent);
-    label->setFont(Icons::font(pixelSize));
+    label->setFont(Icons::font(pixelSize, style));
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(pixelSize, pixelSize);
     setColor(label, color);

@@ -2,6 +2,7 @@
 
 #include <QColor>
 
+#include "kit/icons.h"
 #include "kit/plain_label.h"
 #include "kit/theme.h"
 
@@ -32,8 +33,9 @@ struct Type {
 TerminalLabel *label(const QString &text, const QColor &color, Type type,
                      QWidget *parent = nullptr);
 
-// One glyph of the embedded icon font, at a pixel size.
-QLabel *icon(char32_t glyph, int pixelSize, const QColor &color, QWidget *parent = nullptr);
+// One glyph of an embedded icon font, at a pixel size.
+QLabel *icon(char32_t glyph, int pixelSize, const QColor &color, QWidget *parent = nullptr,
+             Icons::Style style = Icons::Style::filled);
 
 // Recolours a label's text; colours with alpha draw translucent.
 void setColor(QLabel *label, const QColor &color);

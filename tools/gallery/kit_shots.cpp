@@ -77,25 +77,30 @@ QWidget *screenWithTitleBar() {
 
 // Every glyph the program uses, with its role, in the embedded icon font.
 QWidget *iconSheet() {
-    const QList<std::pair<char32_t, QString>> glyphs{
+    struct Glyph {
+        char32_t codepoint;
+        QString role;
+        Icons::Style style = Icons::Style::filled;
+    };
+    const QList<Glyph> glyphs{
         {Icons::minimise, "minimise"},
         {Icons::restore, "restore"},
         {Icons::maximise, "maximise"},
         {Icons::close, "close"},
         {Icons::locked, "locked"},
-        {Icons::emblem, "emblem"},
+        {Icons::emblem, "emblem (outlined)", Icons::Style::outlined},
         {Icons::noAvatar, "no avatar"},
         {Icons::modulePlaceholder, "module placeholder"},
-        {Icons::accessDenied, "access denied"},
+        {Icons::accessDenied, "access denied (outlined)", Icons::Style::outlined},
         {Icons::contractAccepted, "contract accepted"},
         {Icons::oneTimeCode, "one-time code"},
     };
     auto *sheet = new QWidget;
     auto *rows = new QVBoxLayout(sheet);
-    for (const auto &[glyph, role] : glyphs) {
+    for (const auto &[glyph, role, style] : glyphs) {
         auto *row = new QHBoxLayout;
         auto *icon = new QLabel(Icons::text(glyph));
-        icon->setFont(Icons::font(24));
+        icon->setFont(Icons::font(24, style));
         icon->setFixedWidth(40);
         icon->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::cyan.name()));
         row->addWidget(icon);
