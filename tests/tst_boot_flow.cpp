@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "boot_step.h"
 #include "core/boot_flow.h"
 #include "fake_platform.h"
 #include "fake_service.h"
@@ -16,21 +17,6 @@
 #include "services/secure_storage.h"
 
 namespace {
-
-// The flow's state as one announcement left it.
-struct BootStep {
-    QString status;
-    double progress;
-    bool isUpdating;
-    bool operator==(const BootStep &) const = default;
-};
-
-char *toString(const BootStep &step) {
-    return QTest::toString(QStringLiteral("{%1, %2, %3}")
-                               .arg(step.status)
-                               .arg(step.progress)
-                               .arg(step.isUpdating ? "updating" : "not updating"));
-}
 
 const BootStep created{BootFlow::initialStatus, 0.1, false};
 const BootStep syncing{QStringLiteral("[ СИНХРОНИЗАЦИЯ ВЕРСИИ С ЯДРОМ... ]"), 0.1, false};
@@ -101,10 +87,11 @@ class TestBootFlow : public QObject {
         flow->start();
     }
 
-    std::optional<QString> storedToken() const {
-        return store->values.contains(SecureStorage::tokenKey)
-                   ? std::optional(store->values.value(SecureStorage::tokenKey))
-                   : std::nullopt;
+    // The store's whole content when it holds only this token, or nothing.
+    static QHash<QString, QString> storeHolding(const std::optional<QString> &token) {
+        if (!token)
+            return {};
+        return {{SecureStorage::tokenKey, *token}};
     }
 
     QString installerPath() const {
@@ -119,28 +106,21 @@ class TestBootFlow : public QObject {
                         ScriptedReply::json(200, QJsonDocument(offer).toJson()));
     }
 
-    qsizetype indexOfStatus(const QString &status) const {
-        for (qsizetype i = 0; i < steps.size(); ++i)
-            if (steps[i].status == status)
-                return i;
-        return -1;
-    }
-
 private slots:
     void initTestCase() {
         QVERIFY2(installers.failure().isEmpty(), qPrintable(installers.failure()));
     }
 
     void init() {
-        service = std::make_unique<FakeService>();
-        ApiService::setBaseUrl(service->baseUrl());
-        service->script("/system/check_update",
-                        ScriptedReply::json(200, jsonLiteral("{'latest_version':'1.0.0'}")));
-        store = installMemoryStore();
         temporaryFolder = std::make_unique<QTemporaryDir>();
-        platform = installFakePlatform(); // runs 1.0.0
+        platform = installFakePlatform();
         platform->temporaryFolder = temporaryFolder->path();
         platform->trust = installers.publisher().trust();
+        store = installMemoryStore();
+        service = startFakeService();
+        // The version the platform runs: no update unless a test offers one.
+        service->script("/system/check_update",
+                        ScriptedReply::json(200, jsonLiteral("{'latest_version':'1.0.0'}")));
         setDiagnosticSink([this](const QString &line) { printed << line; });
     }
     void cleanup() {
@@ -203,7 +183,7 @@ private slots:
         QCOMPARE(steps, boot.steps);
         // The last state is set before the outcome is announced.
         QCOMPARE(stepAtOutcome, boot.steps.last());
-        QCOMPARE(storedToken(), boot.tokenAfterwards);
+        QCOMPARE(store->values, storeHolding(boot.tokenAfterwards));
 
         const bool tokenSent = boot.steps.contains(tokenFound);
         QCOMPARE(service->requestsTo("/auto_login").size(), tokenSent ? 1 : 0);
@@ -240,11 +220,11 @@ private slots:
         int lastPercent = 0;
         for (const BootStep &step : download) {
             const QRegularExpressionMatch match = downloading.match(step.status);
-            QVERIFY2(match.hasMatch() && step.isUpdating, toString(step));
+            QVERIFY2(match.hasMatch() && step.isUpdating, qPrintable(describe(step)));
             const int percent = match.captured(1).toInt();
-            QVERIFY2(percent >= lastPercent, toString(step));
+            QVERIFY2(percent >= lastPercent, qPrintable(describe(step)));
             QVERIFY2(percent <= step.progress * 100 + 1e-9 && step.progress * 100 < percent + 1,
-                     toString(step));
+                     qPrintable(describe(step)));
             lastPercent = percent;
         }
         QCOMPARE(download.last(), BootStep({"[ ЗАГРУЗКА ОБНОВЛЕНИЯ... 100% ]", 1.0, true}));
@@ -267,8 +247,11 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(outcome != Outcome::none, 10000);
         QCOMPARE(outcome, Outcome::welcome);
-        const qsizetype failed = indexOfStatus(downloadFailed);
-        QVERIFY(failed > 0);
+        const qsizetype failed =
+            std::find_if(steps.cbegin(), steps.cend(),
+                         [](const BootStep &step) { return step.status == downloadFailed; }) -
+            steps.cbegin();
+        QVERIFY(failed > 0 && failed < steps.size());
         QVERIFY(steps[failed - 1].isUpdating);
         QCOMPARE(steps[failed], BootStep({downloadFailed, steps[failed - 1].progress, false}));
         QCOMPARE(steps.mid(failed + 1), QList<BootStep>({vaultCheck}));
@@ -284,7 +267,7 @@ private slots:
         QTRY_COMPARE(service->requestsTo("/auto_login").size(), 1);
         flow.reset();
         QTest::qWait(600);
-        QCOMPARE(storedToken(), std::optional<QString>("old-token"));
+        QCOMPARE(store->values, storeHolding(QStringLiteral("old-token")));
         QCOMPARE(outcome, Outcome::none);
     }
 };
