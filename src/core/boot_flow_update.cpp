@@ -119,7 +119,7 @@ QCoro::Task<> BootFlow::_runUpdateSequence(QString downloadUrl) {
 
     // A report without a total changes nothing. The per cent is cut, never rounded: the last
     // byte missing still shows 99%.
-    const DownloadProgress showProgress = [self](qint64 received, qint64 total) {
+    const DownloadProgress trackProgress = [self](qint64 received, qint64 total) {
         if (self && total > 0)
             self->_setState(downloadStatus(received * 100 / total),
                             double(received) / double(total));
@@ -127,7 +127,7 @@ QCoro::Task<> BootFlow::_runUpdateSequence(QString downloadUrl) {
     // A named callback: GCC 12 destroys a lambda twice when it becomes a std::function argument
     // inside a co_await expression.
     const std::optional<CheckedInstaller> installer =
-        co_await fetchVerifiedInstaller(downloadUrl, showProgress);
+        co_await fetchVerifiedInstaller(downloadUrl, trackProgress);
     if (!self)
         co_return;
 
