@@ -3,6 +3,7 @@
 #include "app/drovik_app.h"
 #include "auth/welcome_screen.h"
 #include "boot/boot_screen.h"
+#include "boot_step.h"
 #include "console/dashboard_screen.h"
 #include "fake_platform.h"
 #include "fake_service.h"
@@ -10,17 +11,6 @@
 #include "memory_store.h"
 #include "services/api_service.h"
 #include "services/secure_storage.h"
-
-namespace {
-
-struct BootStep {
-    QString status;
-    double progress;
-    bool isUpdating;
-    bool operator==(const BootStep &) const = default;
-};
-
-} // namespace
 
 Q_DECLARE_METATYPE(ScriptedReply)
 

@@ -1,21 +1,14 @@
 #include "boot/boot_screen.h"
 
-#include <QCoroTimer>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
-#include "core/detached_task.h"
+#include "core/boot_flow.h"
 #include "kit/grid_background.h"
 #include "kit/plain_label.h"
 #include "kit/screen_host.h"
 #include "kit/theme.h"
 #include "kit/title_bar.h"
-#include "services/api_service.h"
-#include "services/operator_profile.h"
-#include "services/secure_storage.h"
-
-using namespace std::chrono_literals;
 
 class BootProgressBar : public QWidget {
 public:
@@ -76,81 +69,36 @@ BootScreen::BootScreen(QWidget *parent)
     layers->addWidget(grid);
     TitleBar::attachTo(this);
 
+    _flow = new BootFlow(this);
+    connect(_flow, &BootFlow::stateChanged, this, &BootScreen::_refresh);
+    connect(_flow, &BootFlow::consoleReady, this, [this](const ConsoleProfile &console) {
+        if (ScreenHost::isShown(this))
+            emit consoleReady(console);
+    });
+    connect(_flow, &BootFlow::welcomeNeeded, this, [this] {
+        if (ScreenHost::isShown(this))
+            emit welcomeNeeded();
+    });
     _refresh();
-    runDetached(_bootSequence());
+    _flow->start();
 }
 
-void BootScreen::_setState(const QString &status, double progress, bool isUpdating) {
-    _status = status;
-    _progress = progress;
-    _isUpdating = isUpdating;
-    _refresh();
+QString BootScreen::status() const {
+    return _flow->status();
+}
+
+double BootScreen::progress() const {
+    return _flow->progress();
+}
+
+bool BootScreen::isUpdating() const {
+    return _flow->isUpdating();
 }
 
 void BootScreen::_refresh() {
-    const QColor accent = _isUpdating ? Theme::amber : Theme::cyan;
-    _bar->setValue(_progress, accent);
-    _statusLine->setText(_status);
+    const QColor accent = _flow->isUpdating() ? Theme::amber : Theme::cyan;
+    _bar->setValue(_flow->progress(), accent);
+    _statusLine->setText(_flow->status());
     _statusLine->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
     emit stateChanged();
-}
-
-QCoro::Task<> BootScreen::_bootSequence() {
-    QPointer<BootScreen> self(this);
-    co_await QCoro::sleepFor(500ms);
-    if (!self)
-        co_return;
-    co_await _checkForUpdates();
-    if (!self || _isUpdating)
-        co_return;
-
-    _setState(QStringLiteral("[ ПРОВЕРКА ЛОКАЛЬНОГО СЕЙФА... ]"), 0.4);
-    std::optional<QString> token;
-    try {
-        token = co_await SecureStorage::getToken();
-    } catch (const SecureStorageError &) {
-        // An unreadable store is treated as an empty one; it is left as it is.
-    }
-    if (!self)
-        co_return;
-    if (!token) {
-        _routeToWelcome();
-        co_return;
-    }
-
-    _setState(QStringLiteral("[ ТОКЕН НАЙДЕН. СВЯЗЬ С УЗЛОМ... ]"), 0.7);
-    const ApiResult result = co_await ApiService::autoLogin(*token);
-    if (!self)
-        co_return;
-    if (result.success) {
-        if (result.data.isObject())
-            _finalizeBoot(result.data.toObject());
-        else
-            _routeToWelcome();
-        co_return;
-    }
-    try {
-        co_await SecureStorage::deleteToken();
-    } catch (const SecureStorageError &) {
-        // The token stays; the operator still lands on the welcome screen.
-    }
-    if (self)
-        _routeToWelcome();
-}
-
-void BootScreen::_finalizeBoot(const QJsonObject &profile) {
-    if (!ScreenHost::isShown(this))
-        return;
-    const std::optional<ConsoleProfile> console = consoleProfileFrom(profile, NameForm::asReceived);
-    if (!console) {
-        _routeToWelcome();
-        return;
-    }
-    _setState(QStringLiteral("[ ДОСТУП РАЗРЕШЕН. ЗАПУСК... ]"), 1.0);
-    emit consoleReady(*console);
-}
-
-void BootScreen::_routeToWelcome() {
-    if (ScreenHost::isShown(this))
-        emit welcomeNeeded();
 }

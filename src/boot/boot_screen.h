@@ -1,31 +1,27 @@
 #pragma once
 
-#include <QCoroTask>
-#include <QJsonObject>
 #include <QWidget>
 
 #include "services/operator_profile.h"
 
-class QLabel;
+class BootFlow;
 class BootProgressBar;
+class QLabel;
 
-// The first screen: a short pause, the version check with its self-update, then the log-in with
-// the token kept from an earlier run. It ends by naming the console of the logged-in operator, or
-// the welcome screen.
+// The first screen: it draws the boot flow's status and progress, and passes its outcome on while
+// it is still the screen on show.
 class BootScreen : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString initialStatus =
-        QStringLiteral("[ ИНИЦИАЛИЗАЦИЯ ЯДРА DROVIK OS... ]");
-
     explicit BootScreen(QWidget *parent = nullptr);
 
-    QString status() const { return _status; }
-    double progress() const { return _progress; }
-    bool isUpdating() const { return _isUpdating; }
+    BootFlow *flow() const { return _flow; }
+    QString status() const;
+    double progress() const;
+    bool isUpdating() const;
 
 signals:
-    // Emitted after every change of status, progress or the updating flag.
+    // Emitted after every change of status, progress or the updating flag, once it is drawn.
     void stateChanged();
     // The token logged the operator in.
     void consoleReady(const ConsoleProfile &console);
@@ -33,22 +29,9 @@ signals:
     void welcomeNeeded();
 
 private:
-    QCoro::Task<> _bootSequence();
-    QCoro::Task<> _checkForUpdates();
-    QCoro::Task<> _runUpdateSequence(QString downloadUrl);
-    void _finalizeBoot(const QJsonObject &profile);
-    void _routeToWelcome();
-
-    void _setState(const QString &status, double progress, bool isUpdating);
-    void _setState(const QString &status, double progress) {
-        _setState(status, progress, _isUpdating);
-    }
     void _refresh();
 
-    QString _status = initialStatus;
-    double _progress = 0.1;
-    bool _isUpdating = false;
-
+    BootFlow *_flow = nullptr;
     BootProgressBar *_bar = nullptr;
     QLabel *_statusLine = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "boot/boot_screen.h"
+#include "core/boot_flow.h"
 
 #include <QCoroTimer>
 #include <QFile>
@@ -60,10 +60,10 @@ bool openCheckedInstaller(const CheckedInstaller &installer) {
 
 } // namespace
 
-QCoro::Task<> BootScreen::_checkForUpdates() {
-    QPointer<BootScreen> self(this);
+QCoro::Task<> BootFlow::_checkForUpdates() {
+    QPointer<BootFlow> self(this);
     printDiagnosticLine(QStringLiteral("[DEBUG] ЗАПУСК ПРОВЕРКИ ОБНОВЛЕНИЙ..."));
-    _setState(QStringLiteral("[ СИНХРОНИЗАЦИЯ ВЕРСИИ С ЯДРОМ... ]"), _progress);
+    _setStatus(QStringLiteral("[ СИНХРОНИЗАЦИЯ ВЕРСИИ С ЯДРОМ... ]"));
 
     printDiagnosticLine(QStringLiteral("[DEBUG] ЧИТАЕМ PACKAGE_INFO..."));
     QString runningVersion;
@@ -98,9 +98,8 @@ QCoro::Task<> BootScreen::_checkForUpdates() {
     }
 
     printDiagnosticLine(QStringLiteral("[DEBUG] ВЕРСИИ НЕ СОВПАДАЮТ! ЗАПУСКАЕМ ОБНОВЛЕНИЕ..."));
-    _setState(QStringLiteral("[ НАЙДЕНО КРИТИЧЕСКОЕ ОБНОВЛЕНИЕ: ") + latestVersionText +
-                  QStringLiteral(" ]"),
-              _progress);
+    _setStatus(QStringLiteral("[ НАЙДЕНО КРИТИЧЕСКОЕ ОБНОВЛЕНИЕ: ") + latestVersionText +
+               QStringLiteral(" ]"));
     co_await QCoro::sleepFor(1s);
     if (!self)
         co_return;
@@ -114,13 +113,13 @@ QCoro::Task<> BootScreen::_checkForUpdates() {
     co_await _runUpdateSequence(downloadUrl.toString());
 }
 
-QCoro::Task<> BootScreen::_runUpdateSequence(QString downloadUrl) {
-    QPointer<BootScreen> self(this);
-    _setState(downloadStatus(0), 0.0, true);
+QCoro::Task<> BootFlow::_runUpdateSequence(QString downloadUrl) {
+    QPointer<BootFlow> self(this);
+    _setState(downloadStatus(0), 0.0, Updating::yes);
 
     // A report without a total changes nothing. The per cent is cut, never rounded: the last
     // byte missing still shows 99%.
-    const DownloadProgress showProgress = [self](qint64 received, qint64 total) {
+    const DownloadProgress trackProgress = [self](qint64 received, qint64 total) {
         if (self && total > 0)
             self->_setState(downloadStatus(received * 100 / total),
                             double(received) / double(total));
@@ -128,12 +127,12 @@ QCoro::Task<> BootScreen::_runUpdateSequence(QString downloadUrl) {
     // A named callback: GCC 12 destroys a lambda twice when it becomes a std::function argument
     // inside a co_await expression.
     const std::optional<CheckedInstaller> installer =
-        co_await fetchVerifiedInstaller(downloadUrl, showProgress);
+        co_await fetchVerifiedInstaller(downloadUrl, trackProgress);
     if (!self)
         co_return;
 
     if (installer) {
-        _setState(QStringLiteral("[ ЗАПУСК УСТАНОВЩИКА... ПЕРЕЗАГРУЗКА ]"), _progress);
+        _setStatus(QStringLiteral("[ ЗАПУСК УСТАНОВЩИКА... ПЕРЕЗАГРУЗКА ]"));
         co_await QCoro::sleepFor(1s);
         if (!self)
             co_return;
@@ -146,6 +145,6 @@ QCoro::Task<> BootScreen::_runUpdateSequence(QString downloadUrl) {
     Platform::instance().discardTemporaryDirectory();
 
     _setState(QStringLiteral("[ ОШИБКА ЗАГРУЗКИ ПАКЕТА. ЗАПУСК ТЕКУЩЕЙ ВЕРСИИ... ]"), _progress,
-              false);
+              Updating::no);
     co_await QCoro::sleepFor(2s);
 }

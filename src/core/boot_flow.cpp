@@ -1,0 +1,86 @@
+#include "core/boot_flow.h"
+
+#include <QCoroTimer>
+#include <QPointer>
+#include <optional>
+
+#include "core/detached_task.h"
+#include "services/api_service.h"
+#include "services/secure_storage.h"
+
+using namespace std::chrono_literals;
+
+BootFlow::BootFlow(QObject *parent)
+    : QObject(parent) {}
+
+void BootFlow::start() {
+    runDetached(_bootSequence());
+}
+
+void BootFlow::_setState(const QString &status, double progress) {
+    _status = status;
+    _progress = progress;
+    emit stateChanged();
+}
+
+void BootFlow::_setState(const QString &status, double progress, Updating updating) {
+    _isUpdating = updating == Updating::yes;
+    _setState(status, progress);
+}
+
+QCoro::Task<> BootFlow::_bootSequence() {
+    QPointer<BootFlow> self(this);
+    co_await QCoro::sleepFor(500ms);
+    if (!self)
+        co_return;
+    co_await _checkForUpdates();
+    if (!self || _isUpdating)
+        co_return;
+
+    _setState(QStringLiteral("[ ПРОВЕРКА ЛОКАЛЬНОГО СЕЙФА... ]"), 0.4);
+    std::optional<QString> token;
+    try {
+        token = co_await SecureStorage::getToken();
+    } catch (const SecureStorageError &) {
+        // An unreadable store is treated as an empty one; it is left as it is.
+    }
+    if (!self)
+        co_return;
+    if (!token) {
+        _routeToWelcome();
+        co_return;
+    }
+
+    _setState(QStringLiteral("[ ТОКЕН НАЙДЕН. СВЯЗЬ С УЗЛОМ... ]"), 0.7);
+    const ApiResult result = co_await ApiService::autoLogin(*token);
+    if (!self)
+        co_return;
+    if (result.success) {
+        if (result.data.isObject())
+            _finalizeBoot(result.data.toObject());
+        else
+            _routeToWelcome();
+        co_return;
+    }
+    try {
+        co_await SecureStorage::deleteToken();
+    } catch (const SecureStorageError &) {
+        // The token stays; the operator still lands on the welcome screen.
+    }
+    if (self)
+        _routeToWelcome();
+}
+
+void BootFlow::_finalizeBoot(const QJsonObject &profile) {
+    const std::optional<ConsoleProfile> console = consoleProfileFrom(profile, NameForm::asReceived);
+    if (!console) {
+        _routeToWelcome();
+        return;
+    }
+    _setState(QStringLiteral("[ ДОСТУП РАЗРЕШЕН. ЗАПУСК... ]"), 1.0);
+    emit consoleReady(*console);
+}
+
+void BootFlow::_routeToWelcome() {
+    emit welcomeNeeded();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include "services/operator_profile.h"
+
+// The start-up sequence behind the boot screen: a short pause, the version check with its
+// self-update, then the log-in with the token kept from an earlier run. It ends by naming the
+// console of the logged-in operator, or the welcome screen; when an installer was started, the
+// process ends instead.
+class BootFlow : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString initialStatus =
+        QStringLiteral("[ ИНИЦИАЛИЗАЦИЯ ЯДРА DROVIK OS... ]");
+
+    explicit BootFlow(QObject *parent = nullptr);
+
+    // Runs the sequence without waiting for it; call it once.
+    void start();
+
+    QString status() const { return _status; }
+    double progress() const { return _progress; }
+    // An update download is under way.
+    bool isUpdating() const { return _isUpdating; }
+
+signals:
+    // Emitted after every change of status, progress or the updating flag.
+    void stateChanged();
+    // The token logged the operator in; the status already says so.
+    void consoleReady(const ConsoleProfile &console);
+    // No token, or one the service refused.
+    void welcomeNeeded();
+
+private:
+    enum class Updating { no, yes };
+
+    QCoro::Task<> _bootSequence();
+    QCoro::Task<> _checkForUpdates();
+    QCoro::Task<> _runUpdateSequence(QString downloadUrl);
+    void _finalizeBoot(const QJsonObject &profile);
+    void _routeToWelcome();
+
+    void _setState(const QString &status, double progress, Updating updating);
+    void _setState(const QString &status, double progress);
+    // The progress stays where it is.
+    void _setStatus(const QString &status) { _setState(status, _progress); }
+
+    QString _status = initialStatus;
+    double _progress = 0.1;
+    bool _isUpdating = false;
+};

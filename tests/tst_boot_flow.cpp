@@ -1,0 +1,276 @@
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "boot_step.h"
+#include "core/boot_flow.h"
+#include "fake_platform.h"
+#include "fake_service.h"
+#include "installer_fixtures.h"
+#include "json_literal.h"
+#include "memory_store.h"
+#include "raw_download.h"
+#include "services/api_service.h"
+#include "services/diagnostic_output.h"
+#include "services/secure_storage.h"
+
+namespace {
+
+const BootStep created{BootFlow::initialStatus, 0.1, false};
+const BootStep syncing{QStringLiteral("[ СИНХРОНИЗАЦИЯ ВЕРСИИ С ЯДРОМ... ]"), 0.1, false};
+const BootStep vaultCheck{QStringLiteral("[ ПРОВЕРКА ЛОКАЛЬНОГО СЕЙФА... ]"), 0.4, false};
+const BootStep tokenFound{QStringLiteral("[ ТОКЕН НАЙДЕН. СВЯЗЬ С УЗЛОМ... ]"), 0.7, false};
+const BootStep accessGranted{QStringLiteral("[ ДОСТУП РАЗРЕШЕН. ЗАПУСК... ]"), 1.0, false};
+
+const QString installerStart = QStringLiteral("[ ЗАПУСК УСТАНОВЩИКА... ПЕРЕЗАГРУЗКА ]");
+const QString downloadFailed =
+    QStringLiteral("[ ОШИБКА ЗАГРУЗКИ ПАКЕТА. ЗАПУСК ТЕКУЩЕЙ ВЕРСИИ... ]");
+const QRegularExpression
+    downloading(QStringLiteral("^\\[ ЗАГРУЗКА ОБНОВЛЕНИЯ\\.\\.\\. (\\d+)% \\]$"));
+
+enum class Outcome { none, console, welcome };
+
+enum class StoreFault { none, reads, removals };
+
+// One boot without update: what the store holds and does, how the service answers the token,
+// and what follows.
+struct TokenCase {
+    std::optional<QString> storedToken;
+    StoreFault fault;
+    ScriptedReply autoLoginReply;
+    Outcome outcome;
+    QList<BootStep> steps;
+    std::optional<QString> tokenAfterwards;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(ScriptedReply)
+Q_DECLARE_METATYPE(TokenCase)
+
+class TestBootFlow : public QObject {
+    Q_OBJECT
+
+    InstallerFixtures installers;
+    std::unique_ptr<FakeService> service;
+    std::unique_ptr<QTemporaryDir> temporaryFolder;
+    MemoryStore *store = nullptr;
+    FakePlatform *platform = nullptr;
+    std::unique_ptr<BootFlow> flow;
+
+    QList<BootStep> steps;
+    QStringList printed;
+    Outcome outcome = Outcome::none;
+    int outcomesAnnounced = 0;
+    BootStep stepAtOutcome;
+    std::optional<ConsoleProfile> console;
+
+    BootStep currentStep() const { return {flow->status(), flow->progress(), flow->isUpdating()}; }
+    void announced(Outcome what) {
+        outcome = what;
+        ++outcomesAnnounced;
+        stepAtOutcome = currentStep();
+    }
+
+    void startFlow() {
+        flow = std::make_unique<BootFlow>();
+        steps = {currentStep()};
+        connect(flow.get(), &BootFlow::stateChanged, this, [this] { steps << currentStep(); });
+        connect(flow.get(), &BootFlow::consoleReady, this, [this](const ConsoleProfile &profile) {
+            console = profile;
+            announced(Outcome::console);
+        });
+        connect(flow.get(), &BootFlow::welcomeNeeded, this,
+                [this] { announced(Outcome::welcome); });
+        flow->start();
+    }
+
+    // The store's whole content when it holds only this token, or nothing.
+    static QHash<QString, QString> storeHolding(const std::optional<QString> &token) {
+        if (!token)
+            return {};
+        return {{SecureStorage::tokenKey, *token}};
+    }
+
+    QString installerPath() const {
+        return temporaryFolder->filePath(QStringLiteral("drovik_setup.exe"));
+    }
+    // Version 1.1.0 on offer (the platform runs 1.0.0), its installer served by the reply.
+    void offerUpdateServedBy(const ScriptedReply &installer) {
+        service->script(QStringLiteral("/drovik_setup.exe"), installer);
+        const QJsonObject offer{{"latest_version", "1.1.0"},
+                                {"download_url", service->baseUrl() + "/drovik_setup.exe"}};
+        service->script(QStringLiteral("/system/check_update"),
+                        ScriptedReply::json(200, QJsonDocument(offer).toJson()));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(installers.failure().isEmpty(), qPrintable(installers.failure()));
+    }
+
+    void init() {
+        temporaryFolder = std::make_unique<QTemporaryDir>();
+        platform = installFakePlatform();
+        platform->temporaryFolder = temporaryFolder->path();
+        platform->trust = installers.publisher().trust();
+        store = installMemoryStore();
+        service = startFakeService();
+        // The version the platform runs: no update unless a test offers one.
+        service->script("/system/check_update",
+                        ScriptedReply::json(200, jsonLiteral("{'latest_version':'1.0.0'}")));
+        setDiagnosticSink([this](const QString &line) { printed << line; });
+    }
+    void cleanup() {
+        flow.reset();
+        setDiagnosticSink({});
+        steps.clear();
+        printed.clear();
+        outcome = Outcome::none;
+        outcomesAnnounced = 0;
+        console.reset();
+    }
+
+    void upToDateBootEndsOnTheToken_data() {
+        QTest::addColumn<TokenCase>("boot");
+        const QString kept = QStringLiteral("kept-token");
+        const QList<BootStep> toVault{created, syncing, vaultCheck};
+        const QList<BootStep> toService = toVault + QList{tokenFound};
+        const ScriptedReply profile = ScriptedReply::json(
+            200, jsonLiteral("{'username':'neo','level':'3','first_name':'Томас',"
+                             "'last_name':'anderson'}"));
+        const ScriptedReply refusal = ScriptedReply::json(401, jsonLiteral("{'error':'BAD'}"));
+
+        QTest::newRow("no token") << TokenCase{std::nullopt,     StoreFault::none, profile,
+                                               Outcome::welcome, toVault,          std::nullopt};
+        QTest::newRow("store unreadable")
+            << TokenCase{kept, StoreFault::reads, profile, Outcome::welcome, toVault, kept};
+        QTest::newRow("token accepted") << TokenCase{
+            kept, StoreFault::none, profile, Outcome::console, toService + QList{accessGranted},
+            kept};
+        QTest::newRow("token refused") << TokenCase{
+            kept, StoreFault::none, refusal, Outcome::welcome, toService, std::nullopt};
+        QTest::newRow("service fails") << TokenCase{
+            kept,      StoreFault::none, ScriptedReply::json(500, "{}"), Outcome::welcome,
+            toService, std::nullopt};
+        QTest::newRow("refused, the deletion fails")
+            << TokenCase{kept, StoreFault::removals, refusal, Outcome::welcome, toService, kept};
+        QTest::newRow("accepted without a username")
+            << TokenCase{kept,
+                         StoreFault::none,
+                         ScriptedReply::json(200, jsonLiteral("{'first_name':'A'}")),
+                         Outcome::welcome,
+                         toService,
+                         kept};
+        QTest::newRow("accepted, data not an object") << TokenCase{
+            kept, StoreFault::none, ScriptedReply::json(200, "[1]"), Outcome::welcome, toService,
+            kept};
+    }
+    void upToDateBootEndsOnTheToken() {
+        QFETCH(TokenCase, boot);
+        if (boot.storedToken)
+            store->values.insert(SecureStorage::tokenKey, *boot.storedToken);
+        store->failReads = boot.fault == StoreFault::reads;
+        store->failRemovals = boot.fault == StoreFault::removals;
+        service->script("/auto_login", boot.autoLoginReply);
+        startFlow();
+
+        QTRY_VERIFY_WITH_TIMEOUT(outcome != Outcome::none, 5000);
+        QCOMPARE(outcome, boot.outcome);
+        QCOMPARE(outcomesAnnounced, 1);
+        QCOMPARE(steps, boot.steps);
+        // The last state is set before the outcome is announced.
+        QCOMPARE(stepAtOutcome, boot.steps.last());
+        QCOMPARE(store->values, storeHolding(boot.tokenAfterwards));
+
+        const bool tokenSent = boot.steps.contains(tokenFound);
+        QCOMPARE(service->requestsTo("/auto_login").size(), tokenSent ? 1 : 0);
+        if (tokenSent)
+            QCOMPARE(service->requestsTo("/auto_login").first().body,
+                     QByteArray("{\"token\":\"") + boot.storedToken->toUtf8() + "\"}");
+        QCOMPARE(console.has_value(), boot.outcome == Outcome::console);
+        if (console) { // the names as the service sent them, not upper-cased
+            QCOMPARE(console->username, QString("neo"));
+            QCOMPARE(console->level, QString("3"));
+            QCOMPARE(console->firstName, QString("Томас"));
+            QCOMPARE(console->lastName, QString("anderson"));
+        }
+    }
+
+    void newerVersionOpensTheCheckedInstallerAndEnds() {
+        offerUpdateServedBy(rawDownloadReply(
+            {installers.signedByPublisher, 8, 30, true, true, RawDownload::Ending::complete}));
+        startFlow();
+        QTRY_VERIFY_WITH_TIMEOUT(!platform->calls.isEmpty(), 10000);
+
+        QCOMPARE(platform->calls, QStringList({"open " + installerPath(), "exit 0"}));
+        QCOMPARE(platform->openedBytes, installers.signedByPublisher);
+        QCOMPARE(printed.last(), "[DEBUG] ВЕРСИИ НЕ СОВПАДАЮТ! ЗАПУСКАЕМ ОБНОВЛЕНИЕ...");
+
+        QCOMPARE(steps.mid(0, 4),
+                 QList<BootStep>({created,
+                                  syncing,
+                                  {"[ НАЙДЕНО КРИТИЧЕСКОЕ ОБНОВЛЕНИЕ: 1.1.0 ]", 0.1, false},
+                                  {"[ ЗАГРУЗКА ОБНОВЛЕНИЯ... 0% ]", 0.0, true}}));
+        // Every state after the found update is a download report, then the installer start at
+        // the last share; the ended process leaves nothing more, and no outcome.
+        const QList<BootStep> download = steps.mid(3, steps.size() - 4);
+        int lastPercent = 0;
+        for (const BootStep &step : download) {
+            const QRegularExpressionMatch match = downloading.match(step.status);
+            QVERIFY2(match.hasMatch() && step.isUpdating, qPrintable(describe(step)));
+            const int percent = match.captured(1).toInt();
+            QVERIFY2(percent >= lastPercent, qPrintable(describe(step)));
+            QVERIFY2(percent <= step.progress * 100 + 1e-9 && step.progress * 100 < percent + 1,
+                     qPrintable(describe(step)));
+            lastPercent = percent;
+        }
+        QCOMPARE(download.last(), BootStep({"[ ЗАГРУЗКА ОБНОВЛЕНИЯ... 100% ]", 1.0, true}));
+        QCOMPARE(steps.last(), BootStep({installerStart, 1.0, true}));
+        QCOMPARE(outcome, Outcome::none);
+    }
+
+    // A download that fails shows the failure with the last share, not updating any more, and
+    // the boot goes on to the vault check and its outcome.
+    void failedDownloadContinuesTheBoot_data() {
+        QTest::addColumn<ScriptedReply>("installer");
+        QTest::newRow("404") << ScriptedReply{404, "not here", "text/plain", 0, {}};
+        QTest::newRow("unsigned") << ScriptedReply{
+            200, installers.notSigned, "application/octet-stream", 0, {}};
+    }
+    void failedDownloadContinuesTheBoot() {
+        QFETCH(ScriptedReply, installer);
+        offerUpdateServedBy(installer);
+        startFlow();
+
+        QTRY_VERIFY_WITH_TIMEOUT(outcome != Outcome::none, 10000);
+        QCOMPARE(outcome, Outcome::welcome);
+        const qsizetype failed =
+            std::find_if(steps.cbegin(), steps.cend(),
+                         [](const BootStep &step) { return step.status == downloadFailed; }) -
+            steps.cbegin();
+        QVERIFY(failed > 0 && failed < steps.size());
+        QVERIFY(steps[failed - 1].isUpdating);
+        QCOMPARE(steps[failed], BootStep({downloadFailed, steps[failed - 1].progress, false}));
+        QCOMPARE(steps.mid(failed + 1), QList<BootStep>({vaultCheck}));
+        QCOMPARE(platform->calls, QStringList());
+        QCOMPARE(platform->temporaryDirectoryDiscards, 1);
+    }
+
+    // A flow that is gone when the refusal arrives leaves the token and announces nothing.
+    void aFlowGoneMidwayDoesNothingMore() {
+        store->values.insert(SecureStorage::tokenKey, "old-token");
+        service->script("/auto_login", ScriptedReply::json(401, jsonLiteral("{'error':'X'}"), 300));
+        startFlow();
+        QTRY_COMPARE(service->requestsTo("/auto_login").size(), 1);
+        flow.reset();
+        QTest::qWait(600);
+        QCOMPARE(store->values, storeHolding(QStringLiteral("old-token")));
+        QCOMPARE(outcome, Outcome::none);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBootFlow)
+#include "tst_boot_flow.moc"
