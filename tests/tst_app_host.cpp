@@ -3,7 +3,12 @@
 #include <QPointer>
 #include <QTest>
 
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSignalSpy>
+
 #include "app/drovik_app.h"
+#include "app/modal_overlay.h"
 #include "app/notice_bar.h"
 #include "kit/theme.h"
 
@@ -55,16 +60,49 @@ private slots:
         QPointer<QWidget> closing(dialog);
         app->closeModal();
         QVERIFY(!app->modalDialog());
-        QVERIFY(firstScreen->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!closing, 1000);
+        QVERIFY(firstScreen->isEnabled());
     }
 
-    void screenReplacedUnderAClosingDialogTakesInput() {
+    // What lies beneath a fading dialog takes clicks only once the fade has ended: a click meant
+    // for the dialog's last moment must not land on the screen.
+    void theScreenTakesClicksOnceTheDialogHasFaded() {
+        auto *button = new QPushButton("under the dialog");
+        app->replaceScreen(button);
+        QSignalSpy clicks(button, &QAbstractButton::clicked);
+        app->openModal(new QLabel("dialog"));
+        QTest::qWait(400);
+        app->closeModal();
+        QElapsedTimer fading;
+        fading.start();
+        QTest::mouseClick(app.get(), Qt::LeftButton, {}, QPoint(40, 40));
+        QVERIFY(!button->isEnabled());
+        QTest::qWait(100);
+        QTest::mouseClick(app.get(), Qt::LeftButton, {}, QPoint(40, 40));
+        QVERIFY(fading.elapsed() < ModalOverlay::fadeMs || !button->isEnabled());
+        QCOMPARE(clicks.size(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 1000);
+        QVERIFY(fading.elapsed() >= ModalOverlay::fadeMs);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks.size(), 1);
+    }
+
+    void screenReplacedUnderAClosingDialogTakesInputOnceItHasFaded() {
         app->openModal(new QLabel("dialog"));
         app->closeModal();
         auto *console = new QWidget;
         app->replaceScreen(console);
-        QVERIFY(console->isEnabled());
+        QVERIFY(!console->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(console->isEnabled(), 1000);
+    }
+
+    void aDialogOpenedDuringAFadeKeepsTheScreenBlocked() {
+        app->openModal(new QLabel("first"));
+        app->closeModal();
+        app->openModal(new QLabel("second"));
+        QTest::qWait(ModalOverlay::fadeMs + 200);
+        QVERIFY(app->modalDialog());
+        QVERIFY(!firstScreen->isEnabled());
     }
 
     void noticeOutlivesTheDialogAndThenHides() {

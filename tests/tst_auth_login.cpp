@@ -422,7 +422,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(h->app->currentScreen(), h->welcome.data());
         QVERIFY(!h->app->modalDialog());
-        QVERIFY(h->welcome->isEnabled());
+        QTRY_VERIFY(h->welcome->isEnabled());
         QCOMPARE(h->service->requestsTo("/login").size(), 1);
     }
 

@@ -107,7 +107,8 @@ private slots:
 
         h->clickLink("cancelLink");
         QVERIFY(!h->app->modalDialog());
-        QVERIFY(h->welcome->isEnabled());
+        QVERIFY(!h->welcome->isEnabled()); // until the dialog has faded out
+        QTRY_VERIFY(h->welcome->isEnabled());
         QCOMPARE(h->app->currentScreen(), h->welcome.data());
     }
 };

@@ -42,7 +42,7 @@ void DrovikApp::replaceScreen(QWidget *screen) {
     screen->setGeometry(rect());
     screen->show();
     screen->lower(); // overlays (dialog, notice) stay above every screen
-    screen->setEnabled(!_modal || _modal->isDismissing());
+    screen->setEnabled(!_modal);
     emit screenReplaced(screen);
 }
 
@@ -50,7 +50,11 @@ void DrovikApp::openModal(QWidget *dialog) {
     if (_modal)
         _modal->dismiss();
     _modal = new ModalOverlay(dialog, this);
-    connect(_modal, &ModalOverlay::dismissed, this, [this] { setScreenInput(ScreenInput::open); });
+    // The screen takes input again once the dialog has faded out, unless another one opened.
+    connect(_modal, &ModalOverlay::faded, this, [this] {
+        if (!modalDialog())
+            setScreenInput(ScreenInput::open);
+    });
     setScreenInput(ScreenInput::blocked);
     _notice->raise();
     dialog->setFocus();

@@ -27,10 +27,13 @@ void ModalOverlay::dismiss() {
     if (_dismissing)
         return;
     _dismissing = true;
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    emit dismissed();
+    // A click on the fading dialog lands on the backdrop, which swallows it.
+    _dialog->setAttribute(Qt::WA_TransparentForMouseEvents);
     fade(_fade ? _fade->currentValue().toDouble() : 1.0, 0.0);
-    connect(_fade, &QVariantAnimation::finished, this, &QObject::deleteLater);
+    connect(_fade, &QVariantAnimation::finished, this, [this] {
+        emit faded();
+        deleteLater();
+    });
 }
 
 void ModalOverlay::fade(double from, double to) {

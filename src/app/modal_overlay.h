@@ -5,7 +5,8 @@
 class QVariantAnimation;
 
 // A dialog over the whole window, title bar included, on a black 85% backdrop that ignores
-// clicks. It fades in on creation and fades out (then deletes itself) on dismiss().
+// clicks. It fades in on creation and fades out (then deletes itself) on dismiss(); it keeps
+// taking the clicks meant for what lies beneath until it has faded out.
 class ModalOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -18,7 +19,8 @@ public:
     bool isDismissing() const { return _dismissing; }
 
 signals:
-    void dismissed();
+    // The fade-out has ended; the overlay is deleted next.
+    void faded();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -31,25 +31,49 @@ void Navigator::_show(QWidget *screen) {
     _window.replaceScreen(screen);
 }
 
+// A screen on its way out (replaced, waiting to be deleted) leads nowhere.
+bool Navigator::_isCurrent(const QWidget *screen) const {
+    return _window.currentScreen() == screen;
+}
+
 void Navigator::_follow(BootScreen *boot) {
-    connect(boot, &BootScreen::consoleReady, this,
-            [this](const ConsoleProfile &console) { _show(new DrovikDashboardScreen(console)); });
-    connect(boot, &BootScreen::welcomeNeeded, this, [this] { _show(new WelcomeScreen); });
+    connect(boot, &BootScreen::consoleReady, this, [this, boot](const ConsoleProfile &console) {
+        if (_isCurrent(boot))
+            _show(new DrovikDashboardScreen(console));
+    });
+    connect(boot, &BootScreen::welcomeNeeded, this, [this, boot] {
+        if (_isCurrent(boot))
+            _show(new WelcomeScreen);
+    });
 }
 
 void Navigator::_follow(WelcomeScreen *welcome) {
-    connect(welcome, &WelcomeScreen::connectRequested, this, &Navigator::_openAuthDialog);
+    connect(welcome, &WelcomeScreen::connectRequested, this, [this, welcome] {
+        if (_isCurrent(welcome))
+            _openAuthDialog();
+    });
 }
 
 void Navigator::_follow(DrovikDashboardScreen *console) {
-    connect(console, &DrovikDashboardScreen::loggedOut, this, [this] { _show(new WelcomeScreen); });
+    connect(console, &DrovikDashboardScreen::loggedOut, this, [this, console] {
+        if (_isCurrent(console))
+            _show(new WelcomeScreen);
+    });
 }
 
-// Every opening is a new dialog, so nothing typed into a cancelled one comes back.
+// Every opening is a new dialog, so nothing typed into a cancelled one comes back. Only the
+// dialog open now is followed: one fading out has had its say.
 void Navigator::_openAuthDialog() {
     auto *dialog = new AuthModal(openOnLogin);
-    connect(dialog, &AuthModal::cancelRequested, &_window, &DrovikApp::closeModal);
-    connect(dialog, &AuthModal::loginCompleted, this, &Navigator::_enterConsole);
+    connect(dialog, &AuthModal::cancelRequested, this, [this, dialog] {
+        if (_window.modalDialog() == dialog)
+            _window.closeModal();
+    });
+    connect(dialog, &AuthModal::loginCompleted, this,
+            [this, dialog](const ConsoleProfile &console, AuthModal::Welcome welcome) {
+                if (_window.modalDialog() == dialog)
+                    _enterConsole(console, welcome);
+            });
     _window.openModal(dialog);
 }
 

@@ -21,6 +21,7 @@ public:
 
 private:
     void _show(QWidget *screen);
+    bool _isCurrent(const QWidget *screen) const;
     void _follow(BootScreen *boot);
     void _follow(WelcomeScreen *welcome);
     void _follow(DrovikDashboardScreen *console);
