@@ -16,6 +16,7 @@
 #include "console/legal_screen.h"
 #include "console/module_placeholder.h"
 #include "console/operator_header.h"
+#include "core/contract_signing.h"
 #include "fake_service.h"
 #include "kit/hacker_button.h"
 #include "kit/sidebar_category.h"
@@ -220,7 +221,7 @@ private slots:
         choose(11);
         auto *legal = qobject_cast<LegalScreen *>(console->activeModule());
         QVERIFY(legal);
-        QCOMPARE(legal->isAccepted(), legalAccepted);
+        QCOMPARE(legal->contractSigning()->isAccepted(), legalAccepted);
     }
 
     void avatar_data() {

@@ -17,6 +17,7 @@
 #include "console/legal_clauses.h"
 #include "console/legal_screen.h"
 #include "console/warning_banner.h"
+#include "core/contract_signing.h"
 #include "core/hold_controller.h"
 #include "fake_service.h"
 #include "json_literal.h"
@@ -113,7 +114,8 @@ class TestLegalScreen : public QObject {
     }
 
     HoldToSignButton *button() const { return legal->button(); }
-    QVariantAnimation *run() const { return legal->holdController()->animation(); }
+    ContractSigning *signing() const { return legal->contractSigning(); }
+    QVariantAnimation *run() const { return signing()->holdController()->animation(); }
     void press() {
         legal->clauseArea()->ensureWidgetVisible(button());
         QTest::mousePress(button(), Qt::LeftButton, {}, button()->rect().center());
@@ -173,8 +175,8 @@ private slots:
         QCOMPARE(legal->banner()->pulse()->state(), QAbstractAnimation::Stopped);
         press();
         QTest::keyPress(button(), Qt::Key_Space);
-        QVERIFY(!legal->holdController()->isRunning());
-        QCOMPARE(legal->holdProgress(), 0.0);
+        QVERIFY(!signing()->holdController()->isRunning());
+        QCOMPARE(signing()->holdProgress(), 0.0);
         release();
         QTest::qWait(100);
         QCOMPARE(acceptRequests(), 0);
@@ -202,7 +204,7 @@ private slots:
         QCOMPARE(HoldToSignButton::holdCaption(button()->progress()), idleCaption);
         press();
         runTo(1958);
-        QCOMPARE(legal->holdProgress(), 0.979);
+        QCOMPARE(signing()->holdProgress(), 0.979);
         QCOMPARE(HoldToSignButton::holdCaption(button()->progress()), holdCaption(97));
         QCOMPARE(button()->look(), Look::hold);
         release();
@@ -212,18 +214,18 @@ private slots:
         open(false);
         press();
         runTo(1940);
-        QCOMPARE(legal->holdProgress(), 0.97);
+        QCOMPARE(signing()->holdProgress(), 0.97);
         release();
-        QVERIFY(legal->holdController()->isRunning());
+        QVERIFY(signing()->holdController()->isRunning());
         QCOMPARE(run()->endValue().toDouble(), 0.0);
         // Back from where the hold stood, at the rate of a full run in 2 s.
         QVERIFY2(qAbs(run()->duration() - 1940) <= 40,
                  qPrintable(QString::number(run()->duration())));
         runTo(run()->duration() - 8);
-        QVERIFY(legal->holdProgress() > 0);
+        QVERIFY(signing()->holdProgress() > 0);
         QCOMPARE(HoldToSignButton::holdCaption(button()->progress()), holdCaption(0));
         runTo(run()->duration());
-        QCOMPARE(legal->holdProgress(), 0.0);
+        QCOMPARE(signing()->holdProgress(), 0.0);
         QCOMPARE(HoldToSignButton::holdCaption(button()->progress()), idleCaption);
         QTest::qWait(50);
         QCOMPARE(acceptRequests(), 0);
@@ -236,15 +238,15 @@ private slots:
         runTo(1000);
         release();
         runTo(run()->duration() / 2);
-        const double drained = legal->holdProgress();
+        const double drained = signing()->holdProgress();
         QVERIFY(drained > 0.2 && drained < 0.3);
         press();
-        QCOMPARE(legal->holdProgress(), drained);
+        QCOMPARE(signing()->holdProgress(), drained);
         QCOMPARE(run()->startValue().toDouble(), drained);
         QCOMPARE(run()->endValue().toDouble(), 1.0);
         QVERIFY(qAbs(run()->duration() - (1 - drained) * 2000) <= 1);
         runTo(200);
-        QVERIFY(legal->holdProgress() > drained);
+        QVERIFY(signing()->holdProgress() > drained);
         release();
     }
 
@@ -254,7 +256,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(app.get()));
         button()->setFocus();
         QTest::keyPress(button(), Qt::Key_Space);
-        QVERIFY(legal->holdController()->isRunning());
+        QVERIFY(signing()->holdController()->isRunning());
         QCOMPARE(run()->endValue().toDouble(), 1.0);
         // A held key repeats as release and press pairs, which change nothing.
         QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ", true);
@@ -284,21 +286,21 @@ private slots:
         runTo(1959);
         QCOMPARE(button()->look(), Look::hold);
         runTo(1960);
-        QVERIFY(legal->isSigning());
+        QVERIFY(signing()->isSigning());
         QCOMPARE(button()->look(), Look::signing);
         // The pointer does nothing while the request runs.
         release();
         press();
         release();
-        QTRY_VERIFY(legal->isAccepted());
+        QTRY_VERIFY(signing()->isAccepted());
         QCOMPARE(button()->look(), Look::accepted);
         QVERIFY(!legal->banner()->isVisible());
         QCOMPARE(legal->banner()->pulse()->state(), QAbstractAnimation::Stopped);
-        QCOMPARE(legal->holdProgress(), 1.0);
-        QVERIFY(!legal->holdController()->isRunning());
+        QCOMPARE(signing()->holdProgress(), 1.0);
+        QVERIFY(!signing()->holdController()->isRunning());
         QTest::qWait(150);
         press();
-        QCOMPARE(legal->holdProgress(), 1.0);
+        QCOMPARE(signing()->holdProgress(), 1.0);
         QCOMPARE(acceptRequests(), 1);
         QCOMPARE(service->requestsTo("/legal/accept").first().body,
                  jsonLiteral("{'username':'neo'}"));
@@ -318,14 +320,14 @@ private slots:
         press();
         runTo(1960);
         release(); // ignored while signing
-        QTRY_VERIFY_WITH_TIMEOUT(!legal->isSigning(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!signing()->isSigning(), 2000);
         // The first refusal started the second attempt at once: the waiting look never left.
         QVERIFY(painted.contains(qMakePair(Look::signing, qsizetype(5))));
         for (const auto &[look, printed] : std::as_const(painted))
             QVERIFY(printed < 2 || printed >= 6 || look == Look::signing);
         QCOMPARE(button()->look(), Look::hold);
         QCOMPARE(run()->endValue().toDouble(), 0.0);
-        QVERIFY(legal->holdProgress() < LegalScreen::signingThreshold);
+        QVERIFY(signing()->holdProgress() < ContractSigning::signingThreshold);
         runTo(run()->duration());
         QCOMPARE(HoldToSignButton::holdCaption(button()->progress()), idleCaption);
         QTest::qWait(200);
@@ -338,7 +340,7 @@ private slots:
             QVERIFY(!label->text().contains(QStringLiteral("DENIED")));
         // And the button can be held again.
         press();
-        QVERIFY(legal->holdController()->isRunning());
+        QVERIFY(signing()->holdController()->isRunning());
         QCOMPARE(run()->endValue().toDouble(), 1.0);
         release();
     }
@@ -362,13 +364,13 @@ private slots:
             runTo(run()->duration()); // held to the end: the refusal meets the fill at 100%
             // Even a refusal that comes back inside the call retries only from the event loop.
             QCOMPARE(lines.count(attemptLine), qsizetype(2 * hold - 1));
-            QVERIFY(legal->isSigning());
+            QVERIFY(signing()->isSigning());
             release();
-            QTRY_VERIFY(!legal->isSigning());
+            QTRY_VERIFY(!signing()->isSigning());
             QCOMPARE(button()->look(), Look::hold);
             QCOMPARE(run()->endValue().toDouble(), 0.0);
             runTo(run()->duration());
-            QCOMPARE(legal->holdProgress(), 0.0);
+            QCOMPARE(signing()->holdProgress(), 0.0);
             QCOMPARE(lines.count(attemptLine), qsizetype(2 * hold));
             if (baseUrl.isEmpty())
                 QCOMPARE(acceptRequests(), qsizetype(2 * hold));
@@ -382,7 +384,7 @@ private slots:
         OutputCapture capture;
         press();
         runTo(1960);
-        const bool accepted = QTest::qWaitFor([this] { return legal->isAccepted(); }, 3000);
+        const bool accepted = QTest::qWaitFor([this] { return signing()->isAccepted(); }, 3000);
         const QByteArray output = capture.finish();
         QVERIFY(accepted);
         QByteArray expected;
@@ -411,7 +413,7 @@ private slots:
         QPointer<LegalScreen> left(legal);
         press();
         runTo(1960);
-        QVERIFY(legal->isSigning());
+        QVERIFY(signing()->isSigning());
         choose(0);
         QVERIFY(qobject_cast<HomeTerminal *>(console->activeModule()));
         QTRY_VERIFY(!left);
@@ -424,7 +426,7 @@ private slots:
         choose(11);
         legal = qobject_cast<LegalScreen *>(console->activeModule());
         QVERIFY(legal);
-        QVERIFY(!legal->isAccepted());
+        QVERIFY(!signing()->isAccepted());
         QCOMPARE(button()->look(), Look::hold);
         QVERIFY(legal->banner()->isVisible());
     }

@@ -8,7 +8,7 @@
 #include "core/detached_task.h"
 #include "kit/icons.h"
 #include "kit/theme.h"
-#include "services/http_exchange.h"
+#include "services/avatar_source.h"
 
 namespace {
 
@@ -48,13 +48,8 @@ QImage AvatarBox::decodePicture(const QByteArray &bytes) {
 
 QCoro::Task<> AvatarBox::_load(QUrl url) {
     QPointer<AvatarBox> self(this);
-    HttpRequestOptions options;
-    options.bodyLimit = bodyLimit;
-    options.deadline = fetchDeadline;
-    const HttpOutcome outcome = co_await exchange(std::move(url), std::move(options));
-    // A redirect's or an error page's body is not the picture.
-    const bool fetched = outcome.reply && outcome.reply->status / 100 == 2;
-    const QImage picture = fetched ? decodePicture(outcome.reply->body) : QImage();
+    const std::optional<QByteArray> bytes = co_await AvatarSource::fetch(std::move(url));
+    const QImage picture = bytes ? decodePicture(*bytes) : QImage();
     if (!self)
         co_return;
     _loading = false;

@@ -6,21 +6,18 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <chrono>
 #include <optional>
 
 // The operator's picture in a 52x52 box with a 1 px cyan border. Without a picture address the
-// person-outline icon stands in the box. With one, the picture is fetched through the guarded
-// exchange and drawn to cover the box, cropped to it; while it loads, and for good when it cannot
-// be loaded or is refused, the box stays empty.
+// person-outline icon stands in the box. With one, the picture is fetched from the avatar source
+// and drawn to cover the box, cropped to it; while it loads, and for good when it cannot be
+// loaded or is refused, the box stays empty.
 class AvatarBox : public QWidget {
     Q_OBJECT
 public:
     static constexpr int boxSize = 52;
-    static constexpr std::chrono::milliseconds fetchDeadline{10000};
-    // A picture for a 52 px box has no business being larger than this on the wire...
-    static constexpr qint64 bodyLimit = 2 * 1024 * 1024;
-    // ...nor, decoded, than this: a small file may declare a huge image.
+    // A picture for the box may be no larger than this, decoded: a small file may declare a huge
+    // image.
     static constexpr int decodedLimitMiB = 32;
 
     explicit AvatarBox(const std::optional<QString> &avatarUrl, QWidget *parent = nullptr);

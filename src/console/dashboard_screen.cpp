@@ -12,6 +12,7 @@
 #include "console/operator_header.h"
 #include "core/console_menu.h"
 #include "core/detached_task.h"
+#include "core/logout.h"
 #include "kit/grid_background.h"
 #include "kit/hacker_button.h"
 #include "kit/screen_host.h"
@@ -20,7 +21,6 @@
 #include "kit/terminal_text.h"
 #include "kit/theme.h"
 #include "kit/title_bar.h"
-#include "services/secure_storage.h"
 
 DrovikDashboardScreen::DrovikDashboardScreen(ConsoleProfile profile, QWidget *parent)
     : QWidget(parent)
@@ -130,11 +130,7 @@ void DrovikDashboardScreen::_showActiveModule() {
 
 QCoro::Task<> DrovikDashboardScreen::_logout() {
     QPointer<DrovikDashboardScreen> self(this);
-    try {
-        co_await SecureStorage::deleteToken();
-    } catch (const SecureStorageError &) {
-        co_return; // the token is still there, so the session stays
-    }
-    if (self && ScreenHost::isShown(self))
+    const LogoutResult result = co_await logout();
+    if (result == LogoutResult::tokenDeleted && self && ScreenHost::isShown(self))
         emit self->loggedOut();
 }

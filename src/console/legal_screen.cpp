@@ -1,23 +1,18 @@
 #include "console/legal_screen.h"
 
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "console/hold_to_sign_button.h"
 #include "console/legal_clauses.h"
 #include "console/legal_section.h"
 #include "console/warning_banner.h"
-#include "core/detached_task.h"
-#include "core/hold_controller.h"
+#include "core/contract_signing.h"
 #include "kit/screen_host.h"
 #include "kit/terminal_scroll_area.h"
 #include "kit/terminal_text.h"
 #include "kit/theme.h"
-#include "services/api_service.h"
-#include "services/diagnostic_output.h"
 
 namespace {
 
@@ -49,10 +44,9 @@ protected:
 
 LegalScreen::LegalScreen(QString username, bool legalAccepted, QWidget *parent)
     : QWidget(parent)
-    , _username(std::move(username))
-    , _isAccepted(legalAccepted)
-    , _hold(new HoldController(this)) {
-    connect(_hold, &HoldController::valueChanged, this, &LegalScreen::_onHoldValue);
+    , _contractSigning(new ContractSigning(
+          std::move(username), legalAccepted, [this] { return ScreenHost::isShown(this); }, this)) {
+    connect(_contractSigning, &ContractSigning::stateChanged, this, &LegalScreen::_refresh);
 
     auto *column = TerminalText::column(this);
     column->addWidget(TerminalText::label(
@@ -100,97 +94,16 @@ QWidget *LegalScreen::_buildPanel() {
 
 HoldToSignButton *LegalScreen::_buildInteractiveButton() {
     _button = new HoldToSignButton;
-    connect(_button, &HoldToSignButton::holdStarted, this, &LegalScreen::_onHoldStarted);
-    connect(_button, &HoldToSignButton::holdEnded, this, &LegalScreen::_onHoldEnded);
+    connect(_button, &HoldToSignButton::holdStarted, _contractSigning, &ContractSigning::startHold);
+    connect(_button, &HoldToSignButton::holdEnded, _contractSigning, &ContractSigning::endHold);
     return _button;
 }
 
-bool LegalScreen::_isOnScreen() const {
-    return ScreenHost::isShown(this);
-}
-
 void LegalScreen::_refresh() {
-    _banner->setVisible(!_isAccepted);
-    _button->setLook(_isAccepted  ? HoldToSignButton::Look::accepted
-                     : _isSigning ? HoldToSignButton::Look::signing
-                                  : HoldToSignButton::Look::hold);
-    _button->setProgress(_holdProgress);
-}
-
-void LegalScreen::_onHoldStarted() {
-    if (_isSigning || _isAccepted)
-        return;
-    _attemptsThisHold = 0;
-    _hold->forward();
-}
-
-void LegalScreen::_onHoldEnded() {
-    if (!_isSigning && !_isAccepted)
-        _hold->reverse();
-}
-
-void LegalScreen::_onHoldValue(double value) {
-    if (!_isOnScreen())
-        return;
-    _holdProgress = value;
-    _refresh();
-    // Only a hold's first attempt starts here; the retry is the failed attempt's own to start.
-    if (value >= signingThreshold && !_isSigning && !_isAccepted && _attemptsThisHold == 0)
-        runDetached(_signContract());
-}
-
-QCoro::Task<> LegalScreen::_signContract() {
-    QPointer<LegalScreen> self(this);
-    // Taken by value: the lines still print when the view is gone before the answer.
-    const QString username = _username;
-    printDiagnosticLine(QStringLiteral("[DEBUG_DROVIK] ЗАПУСК ОТПРАВКИ КОНТРАКТА..."));
-    printDiagnosticLine(QStringLiteral("[DEBUG_DROVIK] TARGET USERNAME: \"%1\"").arg(username));
-    // Set before the wait, so that the hold's later frames start no second request.
-    _isSigning = true;
-    ++_attemptsThisHold;
-    _refresh();
-
-    try {
-        const ApiResult result = co_await ApiService::acceptLegal(username);
-        printDiagnosticLine(QStringLiteral("[DEBUG_DROVIK] ОТВЕТ ОТ СЕРВЕРА: ") +
-                            result.toMapText());
-        if (!self || !self->_isOnScreen())
-            co_return;
-        if (!result.success) {
-            _afterFailedAttempt();
-            co_return;
-        }
-        _isSigning = false;
-        // Accepted first, so that putting the hold at its end starts nothing.
-        _isAccepted = true;
-        _hold->setValue(1);
-        _refresh();
-    } catch (const std::exception &error) {
-        printDiagnosticLine(QStringLiteral("[DEBUG_DROVIK] ОШИБКА: ") +
-                            QString::fromUtf8(error.what()));
-        if (!self || !self->_isOnScreen())
-            co_return;
-        _afterFailedAttempt();
-    }
-}
-
-void LegalScreen::_afterFailedAttempt() {
-    const bool retry = _attemptsThisHold < attemptsPerHold;
-    // Through a retry the waiting look stays and the pointer is still ignored.
-    _isSigning = retry;
-    _hold->reverse();
-    _refresh();
-    // From the event loop: a refusal can come back inside the call that made the attempt, and
-    // the retry must not nest in it.
-    if (retry)
-        QTimer::singleShot(0, this, &LegalScreen::_retrySigning);
-}
-
-void LegalScreen::_retrySigning() {
-    if (_isOnScreen()) {
-        runDetached(_signContract());
-        return;
-    }
-    _isSigning = false;
-    _refresh();
+    const bool accepted = _contractSigning->isAccepted();
+    _banner->setVisible(!accepted);
+    _button->setLook(accepted                        ? HoldToSignButton::Look::accepted
+                     : _contractSigning->isSigning() ? HoldToSignButton::Look::signing
+                                                     : HoldToSignButton::Look::hold);
+    _button->setProgress(_contractSigning->holdProgress());
 }

@@ -11,6 +11,7 @@
 #include "console/hold_to_sign_button.h"
 #include "console/legal_screen.h"
 #include "console/warning_banner.h"
+#include "core/contract_signing.h"
 #include "core/hold_controller.h"
 #include "gallery.h"
 #include "kit/sidebar_item.h"
@@ -50,7 +51,7 @@ void holdTo(LegalScreen *legal, double progress) {
     QMouseEvent press(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(button, &press);
-    QVariantAnimation *run = legal->holdController()->animation();
+    QVariantAnimation *run = legal->contractSigning()->holdController()->animation();
     run->setCurrentTime(int(progress * HoldController::fullRun.count()));
     run->pause();
 }
@@ -80,7 +81,7 @@ const GalleryArea consoleArea(QStringLiteral("console"), [] {
          [](QWidget *window) {
              const QString serviceUrl = ApiService::baseUrl();
              ApiService::setBaseUrl(silentService());
-             holdTo(openContract(window), LegalScreen::signingThreshold);
+             holdTo(openContract(window), ContractSigning::signingThreshold);
              ApiService::setBaseUrl(serviceUrl);
          }},
         {"legal_accepted", windowSize, [] { return console(QStringLiteral("1"), true); },

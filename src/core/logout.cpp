@@ -1,0 +1,12 @@
+#include "core/logout.h"
+
+#include "services/secure_storage.h"
+
+QCoro::Task<LogoutResult> logout() {
+    try {
+        co_await SecureStorage::deleteToken();
+    } catch (const SecureStorageError &) {
+        co_return LogoutResult::tokenKept;
+    }
+    co_return LogoutResult::tokenDeleted;
+}

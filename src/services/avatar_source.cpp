@@ -1,0 +1,14 @@
+#include "services/avatar_source.h"
+
+#include "services/http_exchange.h"
+
+QCoro::Task<std::optional<QByteArray>> AvatarSource::fetch(QUrl url) {
+    HttpRequestOptions options;
+    options.bodyLimit = bodyLimit;
+    options.deadline = fetchDeadline;
+    const HttpOutcome outcome = co_await exchange(std::move(url), std::move(options));
+    // A redirect's or an error page's body is not the picture.
+    if (!outcome.reply || outcome.reply->status / 100 != 2)
+        co_return std::nullopt;
+    co_return outcome.reply->body;
+}
