@@ -34,6 +34,7 @@ public:
     // What a completed log-in shows on its way to the console once its token is stored: a
     // registration announces the new access.
     enum class Welcome { none, registration };
+    Q_ENUM(Welcome)
 
     // `isOpen` tells whether the dialog showing this state is still open.
     AuthModalState(AuthStep firstStep, std::function<bool()> isOpen, QObject *parent = nullptr);

@@ -1,0 +1,356 @@
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/auth_modal_state.h"
+#include "core/local_clock.h"
+#include "core/registration_flow.h"
+#include "fake_service.h"
+#include "json_literal.h"
+#include "memory_store.h"
+#include "services/api_service.h"
+
+Q_DECLARE_METATYPE(ScriptedReply)
+Q_DECLARE_METATYPE(AuthStep)
+
+namespace {
+
+const QDate today(2026, 5, 14);
+const QString enrolmentLink =
+    QStringLiteral("otpauth://totp/Drovik%20OS:neo?secret=JBSWY3DPEHPK3PXP&issuer=Drovik%20OS");
+const QString storeUnavailable = QStringLiteral("ХРАНИЛИЩЕ КЛЮЧЕЙ НЕДОСТУПНО");
+
+using Welcome = AuthModalState::Welcome;
+
+// A form that passes every check.
+RegistrationForm validForm() {
+    return {.identifier = "neo",
+            .securityKey = "key",
+            .firstName = "Thomas",
+            .lastName = "",
+            .birthDate = "01.01.1990",
+            .telegram = ""};
+}
+
+// How a request's answer comes too late for the dialog.
+enum class Departure { dialogClosed, flowGone };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Departure)
+Q_DECLARE_METATYPE(RegistrationForm)
+
+class TestRegistrationFlow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeService> service;
+    MemoryStore *store = nullptr;
+    bool dialogOpen = true;
+    std::unique_ptr<AuthModalState> state;
+    RegistrationFlow *flow = nullptr;
+    QList<std::pair<ConsoleProfile, Welcome>> completions;
+
+    std::optional<QString> storedToken() const {
+        return store->values.contains(SecureStorage::tokenKey)
+                   ? std::optional(store->values.value(SecureStorage::tokenKey))
+                   : std::nullopt;
+    }
+
+    void reachQrStep() {
+        service->script("/register",
+                        ScriptedReply::json(
+                            200, QJsonDocument(QJsonObject{{"totp_uri", enrolmentLink}}).toJson()));
+        QCoro::waitFor(flow->submitForm(validForm()));
+        QCOMPARE(state->currentStep(), AuthStep::registerQR);
+    }
+
+    void confirmCode(const QByteArray &profile) {
+        reachQrStep();
+        service->script("/register/verify", ScriptedReply::json(200, profile));
+        QCoro::waitFor(flow->verifyCode("neo", "123456"));
+    }
+
+private slots:
+    void init() {
+        LocalClock::setTodaySource([] { return today; });
+        service = startFakeService();
+        store = installMemoryStore();
+        dialogOpen = true;
+        state =
+            std::make_unique<AuthModalState>(AuthStep::registerInfo, [this] { return dialogOpen; });
+        flow = new RegistrationFlow(state.get());
+        completions.clear();
+        connect(state.get(), &AuthModalState::loginCompleted, this,
+                [this](const ConsoleProfile &console, Welcome welcome) {
+                    completions.append({console, welcome});
+                });
+    }
+    void cleanup() {
+        state.reset();
+        service.reset();
+        LocalClock::setTodaySource({});
+    }
+
+    // The birth date is checked first: a refused one shows beside the date, leaves the error line
+    // as it was and sends nothing; an accepted one clears the date's error.
+    void birthDateDecidesFirst_data() {
+        QTest::addColumn<QString>("birthDate");
+        QTest::addColumn<QString>("dateError"); // "": accepted
+        QTest::newRow("empty") << ""
+                               << "ФОРМАТ: ДД.ММ.ГГГГ";
+        QTest::newRow("short") << "15.05.201"
+                               << "ФОРМАТ: ДД.ММ.ГГГГ";
+        QTest::newRow("16 tomorrow") << "15.05.2010"
+                                     << "ОТКАЗ: ВОЗРАСТ < 16";
+        QTest::newRow("in the future") << "01.01.2030"
+                                       << "ОТКАЗ: ВОЗРАСТ < 16";
+        QTest::newRow("unreadable") << "ab.cd.efgh"
+                                    << "ОШИБКА ДАННЫХ";
+        QTest::newRow("16 today") << "14.05.2010"
+                                  << "";
+    }
+    void birthDateDecidesFirst() {
+        QFETCH(QString, birthDate);
+        QFETCH(QString, dateError);
+        service->script("/register", ScriptedReply::json(401, "{}"));
+        state->setDateError(QString("an earlier refusal"));
+        // Every other field empty: an accepted date leads on to the missing fields.
+        RegistrationForm form;
+        form.birthDate = birthDate;
+        QCoro::waitFor(flow->submitForm(form));
+        QTest::qWait(50);
+        QVERIFY(service->requests().isEmpty());
+        QVERIFY(!state->isLoading());
+        if (dateError.isEmpty()) {
+            QCOMPARE(state->dateError(), std::nullopt);
+            QCOMPARE(state->errorMessage(), std::optional<QString>("ЗАПОЛНИТЕ ВСЕ ПОЛЯ СИСТЕМЫ"));
+        } else {
+            QCOMPARE(state->dateError(), std::optional(dateError));
+            QCOMPARE(state->errorMessage(), std::nullopt);
+        }
+    }
+
+    // Identifier, first name and key are required, exactly as typed; last name and handle may be
+    // empty.
+    void requiredFields_data() {
+        QTest::addColumn<RegistrationForm>("form");
+        QTest::addColumn<bool>("sent");
+        RegistrationForm form = validForm();
+        QTest::newRow("all required given") << form << true;
+        form.identifier = "";
+        QTest::newRow("no identifier") << form << false;
+        form = validForm();
+        form.firstName = "";
+        QTest::newRow("no first name") << form << false;
+        form = validForm();
+        form.securityKey = "";
+        QTest::newRow("no key") << form << false;
+        form = validForm();
+        form.identifier = " ";
+        form.firstName = " ";
+        QTest::newRow("blanks count as given") << form << true;
+    }
+    void requiredFields() {
+        QFETCH(RegistrationForm, form);
+        QFETCH(bool, sent);
+        service->script("/register", ScriptedReply::json(409, jsonLiteral("{'error':'x'}")));
+        QCoro::waitFor(flow->submitForm(form));
+        QTest::qWait(50);
+        QCOMPARE(service->requestsTo("/register").size(), sent ? 1 : 0);
+        QCOMPARE(state->errorMessage(),
+                 std::optional<QString>(sent ? "X" : "ЗАПОЛНИТЕ ВСЕ ПОЛЯ СИСТЕМЫ"));
+        QCOMPARE(state->dateError(), std::nullopt);
+    }
+
+    // The keys in their order; the identifier trimmed and in small letters, the key and the date
+    // as typed, names and handle trimmed.
+    void sendsTheFormInOrder() {
+        service->script("/register", ScriptedReply::json(401, "{}"));
+        QCoro::waitFor(flow->submitForm({.identifier = "  NeO ",
+                                         .securityKey = "k e y ",
+                                         .firstName = " Томас ",
+                                         .lastName = " Андерсон ",
+                                         .birthDate = "12.03.1990",
+                                         .telegram = "@neo_1 "}));
+        QCOMPARE(service->requestsTo("/register").size(), 1);
+        QCOMPARE(service->requestsTo("/register").first().body,
+                 jsonLiteral("{'login':'neo','password':'k e y ','first_name':'Томас','last_name':"
+                             "'Андерсон','birth_date':'12.03.1990','telegram':'@neo_1'}"));
+    }
+
+    void registrationOutcomes_data() {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<AuthStep>("step");
+        QTest::addColumn<QString>("error"); // "": none
+        QTest::addColumn<QString>("totpUri");
+        QTest::newRow("link")
+            << ScriptedReply::json(200,
+                                   QJsonDocument(QJsonObject{{"totp_uri", enrolmentLink}}).toJson())
+            << AuthStep::registerQR << "" << enrolmentLink;
+        QTest::newRow("no link") << ScriptedReply::json(200, "{}") << AuthStep::registerQR << ""
+                                 << "";
+        QTest::newRow("null link") << ScriptedReply::json(200, jsonLiteral("{'totp_uri':null}"))
+                                   << AuthStep::registerQR << ""
+                                   << "";
+        QTest::newRow("refused") << ScriptedReply::json(409, jsonLiteral("{'error':'логин занят'}"))
+                                 << AuthStep::registerInfo << "ЛОГИН ЗАНЯТ"
+                                 << "";
+        QTest::newRow("data not a map")
+            << ScriptedReply::json(200, "[]") << AuthStep::registerInfo << "СЕРВЕР НЕ ОТВЕЧАЕТ"
+            << "";
+        QTest::newRow("link not text") << ScriptedReply::json(200, jsonLiteral("{'totp_uri':5}"))
+                                       << AuthStep::registerInfo << "СЕРВЕР НЕ ОТВЕЧАЕТ"
+                                       << "";
+    }
+    void registrationOutcomes() {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(AuthStep, step);
+        QFETCH(QString, error);
+        QFETCH(QString, totpUri);
+        state->showError("an earlier error");
+        service->script("/register", reply);
+        auto outcome = flow->submitForm(validForm());
+        QVERIFY(state->isLoading());
+        QCOMPARE(state->errorMessage(), std::nullopt);
+        QCoro::waitFor(std::move(outcome));
+        QVERIFY(!state->isLoading());
+        QCOMPARE(state->currentStep(), step);
+        QCOMPARE(state->errorMessage(), error.isEmpty() ? std::nullopt : std::optional(error));
+        QCOMPARE(state->totpUri(), totpUri);
+    }
+
+    void shortCodeDoesNothing() {
+        reachQrStep();
+        QSignalSpy updates(state.get(), &AuthModalState::stateChanged);
+        QCoro::waitFor(flow->verifyCode("neo", "12345"));
+        QTest::qWait(50);
+        QCOMPARE(updates.size(), 0);
+        QVERIFY(service->requestsTo("/register/verify").isEmpty());
+    }
+
+    // A refused code keeps the step and its link; the operator may try another code.
+    void refusedCodes_data() {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("refused") << ScriptedReply::json(401,
+                                                        jsonLiteral("{'error':'код просрочен'}"))
+                                 << "КОД ПРОСРОЧЕН";
+        // Unusable data is not announced as a success.
+        QTest::newRow("data not a map")
+            << ScriptedReply::json(200, "[1]") << "ОШИБКА СИНХРОНИЗАЦИИ";
+    }
+    void refusedCodes() {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QString, error);
+        reachQrStep();
+        service->script("/register/verify", reply);
+        QCoro::waitFor(flow->verifyCode("neo", "123456"));
+        QVERIFY(!state->isLoading());
+        QCOMPARE(state->currentStep(), AuthStep::registerQR);
+        QCOMPARE(state->errorMessage(), std::optional(error));
+        QCOMPARE(state->totpUri(), enrolmentLink);
+        QVERIFY(completions.isEmpty());
+        QVERIFY(!storedToken());
+    }
+
+    // The code goes with the identifier the form was sent with; a confirmed code logs the new
+    // operator in and announces the registration.
+    void confirmedCodeCompletesTheLogin() {
+        reachQrStep();
+        service->script("/register/verify",
+                        ScriptedReply::json(200, jsonLiteral("{'username':'neo','first_name':"
+                                                             "'thomas','token':'T-new'}")));
+        QCoro::waitFor(flow->verifyCode("  NeO ", "123456"));
+        QCOMPARE(service->requestsTo("/register/verify").first().body,
+                 jsonLiteral("{'login':'neo','code':'123456'}"));
+        QCOMPARE(storedToken(), std::optional<QString>("T-new"));
+        QCOMPARE(completions.size(), 1);
+        QCOMPARE(completions[0].first.username, QString("neo"));
+        QCOMPARE(completions[0].first.firstName, QString("THOMAS"));
+        QCOMPARE(completions[0].second, Welcome::registration);
+        QVERIFY(!state->isLoading());
+    }
+
+    // A confirmed code whose token the store refuses: the service is not asked again (it would
+    // refuse the code); a retried store still announces the registration, the way on without
+    // storing does not.
+    void refusedStoreAfterTheCode_data() {
+        QTest::addColumn<bool>("retry"); // otherwise: on without storing
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<Welcome>("welcome");
+        QTest::newRow("retry") << true << "T-new" << Welcome::registration;
+        QTest::newRow("on without storing") << false << "" << Welcome::none;
+    }
+    void refusedStoreAfterTheCode() {
+        QFETCH(bool, retry);
+        QFETCH(QString, token);
+        QFETCH(Welcome, welcome);
+        store->failWrites = true;
+        confirmCode(jsonLiteral("{'username':'neo','token':'T-new'}"));
+        QCOMPARE(state->errorMessage(), std::optional(storeUnavailable));
+        QVERIFY(state->hasUnstoredLogin());
+        QCOMPARE(state->currentStep(), AuthStep::registerQR);
+        QVERIFY(completions.isEmpty());
+        store->failWrites = false;
+        if (retry)
+            QCoro::waitFor(state->retryTokenStore());
+        else
+            state->continueWithoutStoring();
+        QCOMPARE(completions.size(), 1);
+        QCOMPARE(completions[0].second, welcome);
+        QCOMPARE(storedToken(), token.isEmpty() ? std::nullopt : std::optional(token));
+        QCOMPARE(service->requestsTo("/register/verify").size(), 1);
+    }
+
+    // Answers after the dialog closed, or after the flow went with it, change no state and
+    // announce nothing; a confirmed code still stores its token.
+    void lateAnswers_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Departure>("departure");
+        QTest::addColumn<QString>("token"); // "": nothing stored
+        QTest::newRow("form, closed") << "/register" << Departure::dialogClosed << "";
+        QTest::newRow("form, gone") << "/register" << Departure::flowGone << "";
+        QTest::newRow("code, closed") << "/register/verify" << Departure::dialogClosed << "late";
+        QTest::newRow("code, gone") << "/register/verify" << Departure::flowGone << "late";
+    }
+    void lateAnswers() {
+        QFETCH(QString, path);
+        QFETCH(Departure, departure);
+        QFETCH(QString, token);
+        const bool atCode = path == "/register/verify";
+        if (atCode)
+            reachQrStep();
+        service->script("/register",
+                        ScriptedReply::json(200, jsonLiteral("{'totp_uri':'otpauth://x'}"), 200));
+        service->script(
+            "/register/verify",
+            ScriptedReply::json(200, jsonLiteral("{'username':'neo','token':'late'}"), 200));
+        const AuthStep step = state->currentStep();
+        const QString totpUri = state->totpUri();
+        QSignalSpy updates(state.get(), &AuthModalState::stateChanged);
+        auto outcome = atCode ? flow->verifyCode("neo", "123456") : flow->submitForm(validForm());
+        const qsizetype updatesBefore = updates.size();
+        if (departure == Departure::dialogClosed)
+            dialogOpen = false;
+        else
+            state.reset();
+        QCoro::waitFor(std::move(outcome));
+        if (!token.isEmpty())
+            QTRY_COMPARE(storedToken(), std::optional(token));
+        QTest::qWait(50);
+        QCOMPARE(service->requestsTo(path).size(), 1);
+        QVERIFY(completions.isEmpty());
+        if (departure == Departure::dialogClosed) {
+            QCOMPARE(updates.size(), updatesBefore);
+            QVERIFY(state->isLoading());
+            QCOMPARE(state->currentStep(), step);
+            QCOMPARE(state->totpUri(), totpUri);
+        }
+        if (token.isEmpty())
+            QVERIFY(!storedToken());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRegistrationFlow)
+#include "tst_registration_flow.moc"
