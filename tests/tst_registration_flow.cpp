@@ -1,3 +1,4 @@
+#include <QCoroTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -32,6 +33,26 @@ RegistrationForm validForm() {
             .birthDate = "01.01.1990",
             .telegram = ""};
 }
+
+// A store that takes its time over every write, as a keyring that asks for its password does.
+class SlowStore final : public SecureStoreBackend {
+public:
+    QHash<QString, QString> values;
+    int writes = 0;
+
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        co_return values.contains(key) ? std::optional(values.value(key)) : std::nullopt;
+    }
+    QCoro::Task<> write(QString key, QString value) override {
+        ++writes;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+        values.insert(key, value);
+    }
+    QCoro::Task<> remove(QString key) override {
+        values.remove(key);
+        co_return;
+    }
+};
 
 // How a request's answer comes too late for the dialog.
 enum class Departure { dialogClosed, flowGone };
@@ -301,6 +322,24 @@ private slots:
         QCOMPARE(completions[0].second, welcome);
         QCOMPARE(storedToken(), token.isEmpty() ? std::nullopt : std::optional(token));
         QCOMPARE(service->requestsTo("/register/verify").size(), 1);
+    }
+
+    // The QR step's button stays usable while the store is retried: pressing it again while the
+    // store is still at work neither stores twice nor announces twice.
+    void retryWhileTheStoreWorksDoesNothing() {
+        store->failWrites = true;
+        confirmCode(jsonLiteral("{'username':'neo','token':'T-new'}"));
+        QVERIFY(state->hasUnstoredLogin());
+        auto slow = std::make_unique<SlowStore>();
+        SlowStore *slowStore = slow.get();
+        SecureStorage::setBackend(std::move(slow));
+        auto firstRetry = state->retryTokenStore();
+        QVERIFY(state->isLoading());
+        QCoro::waitFor(state->retryTokenStore());
+        QCoro::waitFor(std::move(firstRetry));
+        QCOMPARE(slowStore->writes, 1);
+        QCOMPARE(slowStore->values.value(SecureStorage::tokenKey), QString("T-new"));
+        QCOMPARE(completions.size(), 1);
     }
 
     // Answers after the dialog closed, or after the flow went with it, change no state and
