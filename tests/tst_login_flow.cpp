@@ -3,16 +3,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "core/auth_modal_state.h"
+#include "auth_flow_fixture.h"
 #include "core/login_flow.h"
-#include "fake_service.h"
 #include "json_literal.h"
-#include "memory_store.h"
 #include "services/api_result.h"
 #include "services/api_service.h"
-
-Q_DECLARE_METATYPE(ScriptedReply)
-Q_DECLARE_METATYPE(AuthStep)
 
 namespace {
 
@@ -20,53 +15,35 @@ const QByteArray secondFactorDemand = jsonLiteral("{'error':'ТРЕБУЕТСЯ 
 const QString storeUnavailable = QStringLiteral("ХРАНИЛИЩЕ КЛЮЧЕЙ НЕДОСТУПНО");
 
 using Welcome = AuthModalState::Welcome;
-
-struct Completion {
-    ConsoleProfile console;
-    Welcome welcome;
-};
-
-// How a request's answer comes too late for the dialog.
-enum class Departure { dialogClosed, flowGone };
+using Departure = AuthFlowFixture::Departure;
 
 } // namespace
-
-Q_DECLARE_METATYPE(Departure)
 
 class TestLoginFlow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> service;
-    MemoryStore *store = nullptr;
-    bool dialogOpen = true;
-    std::unique_ptr<AuthModalState> state;
+    std::unique_ptr<AuthFlowFixture> f;
     LoginFlow *flow = nullptr;
-    QList<Completion> completions;
 
     QList<QJsonObject> loginBodies() const {
         QList<QJsonObject> bodies;
-        for (const RecordedRequest &request : service->requestsTo("/login"))
+        for (const RecordedRequest &request : f->service->requestsTo("/login"))
             bodies << QJsonDocument::fromJson(request.body).object();
         return bodies;
-    }
-    std::optional<QString> storedToken() const {
-        return store->values.contains(SecureStorage::tokenKey)
-                   ? std::optional(store->values.value(SecureStorage::tokenKey))
-                   : std::nullopt;
     }
 
     // The code step, reached through the service's demand for the one-time code.
     void reachCodeStep() {
-        service->script("/login", ScriptedReply::json(401, secondFactorDemand));
+        f->service->script("/login", ScriptedReply::json(401, secondFactorDemand));
         QCoro::waitFor(flow->submitCredentials("neo", "key"));
-        QCOMPARE(state->currentStep(), AuthStep::login2FA);
+        QCOMPARE(f->state->currentStep(), AuthStep::login2FA);
     }
 
     // A successful log-in with `profile`, on the credentials step or after the code.
     void logIn(const QByteArray &profile, bool afterTheCode) {
         if (afterTheCode)
             reachCodeStep();
-        service->script("/login", ScriptedReply::json(200, profile));
+        f->service->script("/login", ScriptedReply::json(200, profile));
         if (afterTheCode)
             QCoro::waitFor(flow->submitCode("neo", "key", "123456"));
         else
@@ -75,22 +52,10 @@ class TestLoginFlow : public QObject {
 
 private slots:
     void init() {
-        service = startFakeService();
-        store = installMemoryStore();
-        dialogOpen = true;
-        state =
-            std::make_unique<AuthModalState>(AuthStep::loginCreds, [this] { return dialogOpen; });
-        flow = new LoginFlow(state.get());
-        completions.clear();
-        connect(state.get(), &AuthModalState::loginCompleted, this,
-                [this](const ConsoleProfile &console, Welcome welcome) {
-                    completions << Completion{console, welcome};
-                });
+        f = std::make_unique<AuthFlowFixture>(AuthStep::loginCreds);
+        flow = new LoginFlow(f->state.get());
     }
-    void cleanup() {
-        state.reset();
-        service.reset();
-    }
+    void cleanup() { f.reset(); }
 
     // The identifier without its blanks and in small letters, the key exactly as typed, the code
     // without blanks; the credentials step sends no code.
@@ -112,10 +77,10 @@ private slots:
         QFETCH(QString, identifier);
         QFETCH(QString, key);
         QFETCH(QString, sentIdentifier);
-        service->script("/login", ScriptedReply::json(401, secondFactorDemand));
+        f->service->script("/login", ScriptedReply::json(401, secondFactorDemand));
         QCoro::waitFor(flow->submitCredentials(identifier, key));
-        QCOMPARE(state->currentStep(), AuthStep::login2FA);
-        service->script("/login", ScriptedReply::json(401, jsonLiteral("{'error':'X'}")));
+        QCOMPARE(f->state->currentStep(), AuthStep::login2FA);
+        f->service->script("/login", ScriptedReply::json(401, jsonLiteral("{'error':'X'}")));
         QCoro::waitFor(flow->submitCode(identifier, key, "123456 "));
 
         const QList<QJsonObject> bodies = loginBodies();
@@ -128,27 +93,39 @@ private slots:
             QJsonObject({{"login", sentIdentifier}, {"password", key}, {"totp_code", "123456"}}));
     }
 
-    void missingCredentialsSendNothing_data() {
+    // Identifier and key are checked as typed: blanks count as given.
+    void credentialsMustBeGiven_data() {
         QTest::addColumn<QString>("identifier");
         QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("both") << "neo"
+                              << "key" << true;
         QTest::newRow("no identifier") << ""
-                                       << "key";
+                                       << "key" << false;
         QTest::newRow("no key") << "neo"
-                                << "";
+                                << "" << false;
         QTest::newRow("neither") << ""
-                                 << "";
+                                 << "" << false;
+        QTest::newRow("blank identifier") << " "
+                                          << "key" << true;
+        QTest::newRow("blank key") << "neo"
+                                   << " " << true;
     }
-    void missingCredentialsSendNothing() {
+    void credentialsMustBeGiven() {
         QFETCH(QString, identifier);
         QFETCH(QString, key);
-        QSignalSpy updates(state.get(), &AuthModalState::stateChanged);
+        QFETCH(bool, sent);
+        f->service->script("/login", ScriptedReply::json(401, jsonLiteral("{'error':'x'}")));
+        QSignalSpy updates(f->state.get(), &AuthModalState::stateChanged);
         QCoro::waitFor(flow->submitCredentials(identifier, key));
-        QCOMPARE(state->errorMessage(), std::optional<QString>("КЛЮЧИ ДОСТУПА НЕ ВВЕДЕНЫ"));
-        QCOMPARE(updates.size(), 1);
-        QVERIFY(!state->isLoading());
-        QCOMPARE(state->currentStep(), AuthStep::loginCreds);
         QTest::qWait(50);
-        QVERIFY(service->requests().isEmpty());
+        QCOMPARE(f->service->requestsTo("/login").size(), sent ? 1 : 0);
+        QCOMPARE(f->state->errorMessage(),
+                 std::optional<QString>(sent ? "X" : "КЛЮЧИ ДОСТУПА НЕ ВВЕДЕНЫ"));
+        // Refused before asking: the busy state was never entered.
+        QCOMPARE(updates.size(), sent ? 2 : 1);
+        QVERIFY(!f->state->isLoading());
+        QCOMPARE(f->state->currentStep(), AuthStep::loginCreds);
     }
 
     // Only the exact demand leads to the code step, without an error; every other refusal stays
@@ -176,17 +153,13 @@ private slots:
         QFETCH(ScriptedReply, reply);
         QFETCH(AuthStep, step);
         QFETCH(QString, error);
-        state->showError("an earlier error");
-        service->script("/login", reply);
-        auto outcome = flow->submitCredentials("neo", "key");
-        QVERIFY(state->isLoading());
-        QCOMPARE(state->errorMessage(), std::nullopt);
-        QCoro::waitFor(std::move(outcome));
-        QVERIFY(!state->isLoading());
-        QCOMPARE(state->currentStep(), step);
-        QCOMPARE(state->errorMessage(), error.isEmpty() ? std::nullopt : std::optional(error));
-        QVERIFY(completions.isEmpty());
-        QVERIFY(!storedToken());
+        f->service->script("/login", reply);
+        QVERIFY(f->busyWhileAsking([this] { return flow->submitCredentials("neo", "key"); }));
+        QVERIFY(!f->state->isLoading());
+        QCOMPARE(f->state->currentStep(), step);
+        QCOMPARE(f->state->errorMessage(), error.isEmpty() ? std::nullopt : std::optional(error));
+        QVERIFY(f->completions.isEmpty());
+        QVERIFY(!f->storedToken());
     }
 
     void shortCodeDoesNothing_data() {
@@ -197,11 +170,11 @@ private slots:
     void shortCodeDoesNothing() {
         QFETCH(QString, code);
         reachCodeStep();
-        QSignalSpy updates(state.get(), &AuthModalState::stateChanged);
+        QSignalSpy updates(f->state.get(), &AuthModalState::stateChanged);
         QCoro::waitFor(flow->submitCode("neo", "key", code));
         QTest::qWait(50);
         QCOMPARE(updates.size(), 0);
-        QCOMPARE(service->requestsTo("/login").size(), 1);
+        QCOMPARE(f->service->requestsTo("/login").size(), 1);
     }
 
     void codeOutcomes_data() {
@@ -216,12 +189,12 @@ private slots:
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, error);
         reachCodeStep();
-        service->script("/login", reply);
-        QCoro::waitFor(flow->submitCode("neo", "key", "123456"));
-        QVERIFY(!state->isLoading());
-        QCOMPARE(state->currentStep(), AuthStep::login2FA);
-        QCOMPARE(state->errorMessage(), std::optional(error));
-        QVERIFY(completions.isEmpty());
+        f->service->script("/login", reply);
+        QVERIFY(f->busyWhileAsking([this] { return flow->submitCode("neo", "key", "123456"); }));
+        QVERIFY(!f->state->isLoading());
+        QCOMPARE(f->state->currentStep(), AuthStep::login2FA);
+        QCOMPARE(f->state->errorMessage(), std::optional(error));
+        QVERIFY(f->completions.isEmpty());
     }
 
     void successCompletesTheLogin_data() {
@@ -246,15 +219,15 @@ private slots:
         QFETCH(QStringList, console);
         QFETCH(QString, token);
         logIn(profile, afterTheCode);
-        QTRY_COMPARE(completions.size(), 1);
-        QCOMPARE(completions[0].welcome, Welcome::none);
-        QCOMPARE(completions[0].console.username, QString("neo"));
-        QCOMPARE(completions[0].console.level, console[0]);
-        QCOMPARE(completions[0].console.firstName, console[1]);
-        QCOMPARE(completions[0].console.lastName, console[2]);
-        QCOMPARE(storedToken(), token.isEmpty() ? std::nullopt : std::optional(token));
-        QVERIFY(!state->isLoading());
-        QCOMPARE(state->errorMessage(), std::nullopt);
+        QTRY_COMPARE(f->completions.size(), 1);
+        QCOMPARE(f->completions[0].welcome, Welcome::none);
+        QCOMPARE(f->completions[0].console.username, QString("neo"));
+        QCOMPARE(f->completions[0].console.level, console[0]);
+        QCOMPARE(f->completions[0].console.firstName, console[1]);
+        QCOMPARE(f->completions[0].console.lastName, console[2]);
+        QCOMPARE(f->storedToken(), token.isEmpty() ? std::nullopt : std::optional(token));
+        QVERIFY(!f->state->isLoading());
+        QCOMPARE(f->state->errorMessage(), std::nullopt);
     }
 
     // A token that is not text ends the log-in silently; a profile without an identifier stores
@@ -275,12 +248,12 @@ private slots:
         QFETCH(QString, token);
         logIn(profile, false);
         QTest::qWait(50);
-        QVERIFY(completions.isEmpty());
-        QCOMPARE(state->errorMessage(), error.isEmpty() ? std::nullopt : std::optional(error));
-        QCOMPARE(storedToken(), token.isEmpty() ? std::nullopt : std::optional(token));
-        QVERIFY(!state->isLoading());
-        QVERIFY(!state->hasUnstoredLogin());
-        QCOMPARE(state->currentStep(), AuthStep::loginCreds);
+        QVERIFY(f->completions.isEmpty());
+        QCOMPARE(f->state->errorMessage(), error.isEmpty() ? std::nullopt : std::optional(error));
+        QCOMPARE(f->storedToken(), token.isEmpty() ? std::nullopt : std::optional(token));
+        QVERIFY(!f->state->isLoading());
+        QVERIFY(!f->state->hasUnstoredLogin());
+        QCOMPARE(f->state->currentStep(), AuthStep::loginCreds);
     }
 
     // The store refusing the token keeps the profile: the store may be tried again (the service
@@ -296,64 +269,64 @@ private slots:
     void refusedStoreOffersAWayOn() {
         QFETCH(bool, afterTheCode);
         QFETCH(bool, retry);
-        store->failWrites = true;
+        f->store->failWrites = true;
         logIn(jsonLiteral("{'username':'neo','token':'T-kept'}"), afterTheCode);
         const AuthStep step = afterTheCode ? AuthStep::login2FA : AuthStep::loginCreds;
-        const qsizetype logIns = service->requestsTo("/login").size();
-        QCOMPARE(state->errorMessage(), std::optional(storeUnavailable));
-        QVERIFY(state->hasUnstoredLogin());
-        QVERIFY(!state->isLoading());
-        QCOMPARE(state->currentStep(), step);
-        QVERIFY(completions.isEmpty());
-        QVERIFY(!storedToken());
+        const qsizetype logIns = f->service->requestsTo("/login").size();
+        QCOMPARE(f->state->errorMessage(), std::optional(storeUnavailable));
+        QVERIFY(f->state->hasUnstoredLogin());
+        QVERIFY(!f->state->isLoading());
+        QCOMPARE(f->state->currentStep(), step);
+        QVERIFY(f->completions.isEmpty());
+        QVERIFY(!f->storedToken());
 
         if (retry) {
-            QCoro::waitFor(state->retryTokenStore()); // the store still refuses
-            QCOMPARE(state->errorMessage(), std::optional(storeUnavailable));
-            QVERIFY(!state->isLoading());
-            QVERIFY(completions.isEmpty());
-            store->failWrites = false;
-            QCoro::waitFor(state->retryTokenStore());
-            QCOMPARE(storedToken(), std::optional<QString>("T-kept"));
+            QCoro::waitFor(f->state->retryTokenStore()); // the store still refuses
+            QCOMPARE(f->state->errorMessage(), std::optional(storeUnavailable));
+            QVERIFY(!f->state->isLoading());
+            QVERIFY(f->completions.isEmpty());
+            f->store->failWrites = false;
+            QCoro::waitFor(f->state->retryTokenStore());
+            QCOMPARE(f->storedToken(), std::optional<QString>("T-kept"));
         } else {
-            state->continueWithoutStoring();
-            QVERIFY(!storedToken());
+            f->state->continueWithoutStoring();
+            QVERIFY(!f->storedToken());
         }
-        QCOMPARE(completions.size(), 1);
-        QCOMPARE(completions[0].console.username, QString("neo"));
-        QCOMPARE(completions[0].welcome, Welcome::none);
-        QCOMPARE(service->requestsTo("/login").size(), logIns);
+        QCOMPARE(f->completions.size(), 1);
+        QCOMPARE(f->completions[0].console.username, QString("neo"));
+        QCOMPARE(f->completions[0].welcome, Welcome::none);
+        QCOMPARE(f->service->requestsTo("/login").size(), logIns);
     }
 
     // Going over to registration leaves the refused log-in behind: nothing is left to retry or
     // to go on with.
     void toggleDropsTheUnstoredLogin() {
-        store->failWrites = true;
+        f->store->failWrites = true;
         logIn(jsonLiteral("{'username':'neo','token':'T'}"), false);
-        QVERIFY(state->hasUnstoredLogin());
-        state->toggleMode();
-        QCOMPARE(state->currentStep(), AuthStep::registerInfo);
-        state->toggleMode();
-        QCOMPARE(state->currentStep(), AuthStep::loginCreds);
-        QVERIFY(!state->hasUnstoredLogin());
-        QCOMPARE(state->errorMessage(), std::nullopt);
-        store->failWrites = false;
-        QCoro::waitFor(state->retryTokenStore());
-        state->continueWithoutStoring();
-        QVERIFY(completions.isEmpty());
-        QVERIFY(!storedToken());
+        QVERIFY(f->state->hasUnstoredLogin());
+        f->state->toggleMode();
+        QCOMPARE(f->state->currentStep(), AuthStep::registerInfo);
+        f->state->toggleMode();
+        QCOMPARE(f->state->currentStep(), AuthStep::loginCreds);
+        QVERIFY(!f->state->hasUnstoredLogin());
+        QCOMPARE(f->state->errorMessage(), std::nullopt);
+        f->store->failWrites = false;
+        QCoro::waitFor(f->state->retryTokenStore());
+        f->state->continueWithoutStoring();
+        QVERIFY(f->completions.isEmpty());
+        QVERIFY(!f->storedToken());
     }
 
     // The answer applies to the step shown when it arrives, not to the one it was asked from.
     void answerAppliesToTheStepShownByThen() {
-        service->script("/login", ScriptedReply::json(401, secondFactorDemand, 200));
+        f->service->script("/login", ScriptedReply::json(401, secondFactorDemand, 200));
         auto outcome = flow->submitCredentials("neo", "key");
-        state->toggleMode();
-        QCOMPARE(state->currentStep(), AuthStep::registerInfo);
-        QVERIFY(state->isLoading());
+        f->state->toggleMode();
+        QCOMPARE(f->state->currentStep(), AuthStep::registerInfo);
+        QVERIFY(f->state->isLoading());
         QCoro::waitFor(std::move(outcome));
-        QCOMPARE(state->currentStep(), AuthStep::login2FA);
-        QVERIFY(!state->isLoading());
+        QCOMPARE(f->state->currentStep(), AuthStep::login2FA);
+        QVERIFY(!f->state->isLoading());
     }
 
     // An answer that arrives after the dialog closed, or after the flow went with it, changes no
@@ -376,41 +349,38 @@ private slots:
         QFETCH(ScriptedReply, reply);
         QFETCH(Departure, departure);
         QFETCH(QString, token);
-        service->script("/login", reply);
-        QSignalSpy updates(state.get(), &AuthModalState::stateChanged);
+        f->service->script("/login", reply);
+        QSignalSpy updates(f->state.get(), &AuthModalState::stateChanged);
         auto outcome = flow->submitCredentials("neo", "key");
         QCOMPARE(updates.size(), 1);
-        if (departure == Departure::dialogClosed)
-            dialogOpen = false;
-        else
-            state.reset();
+        f->depart(departure);
         QCoro::waitFor(std::move(outcome));
         if (!token.isEmpty())
-            QTRY_COMPARE(storedToken(), std::optional(token));
+            QTRY_COMPARE(f->storedToken(), std::optional(token));
         QTest::qWait(50);
-        QVERIFY(completions.isEmpty());
+        QVERIFY(f->completions.isEmpty());
         if (departure == Departure::dialogClosed) {
             QCOMPARE(updates.size(), 1);
-            QVERIFY(state->isLoading());
-            QCOMPARE(state->currentStep(), AuthStep::loginCreds);
-            QCOMPARE(state->errorMessage(), std::nullopt);
+            QVERIFY(f->state->isLoading());
+            QCOMPARE(f->state->currentStep(), AuthStep::loginCreds);
+            QCOMPARE(f->state->errorMessage(), std::nullopt);
         }
         if (token.isEmpty())
-            QVERIFY(!storedToken());
+            QVERIFY(!f->storedToken());
     }
 
     // The token stored after the dialog closed opens no console and leaves no way on.
     void storeRetryAfterTheDialogClosedAnnouncesNothing() {
-        store->failWrites = true;
+        f->store->failWrites = true;
         logIn(jsonLiteral("{'username':'neo','token':'T'}"), false);
-        QVERIFY(state->hasUnstoredLogin());
-        store->failWrites = false;
-        dialogOpen = false;
-        state->continueWithoutStoring();
-        QVERIFY(completions.isEmpty());
-        QCoro::waitFor(state->retryTokenStore());
-        QCOMPARE(storedToken(), std::optional<QString>("T"));
-        QVERIFY(completions.isEmpty());
+        QVERIFY(f->state->hasUnstoredLogin());
+        f->store->failWrites = false;
+        f->dialogOpen = false;
+        f->state->continueWithoutStoring();
+        QVERIFY(f->completions.isEmpty());
+        QCoro::waitFor(f->state->retryTokenStore());
+        QCOMPARE(f->storedToken(), std::optional<QString>("T"));
+        QVERIFY(f->completions.isEmpty());
     }
 
     // What the error line makes of a refusal: the error as text in capitals, with any token

@@ -4,16 +4,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "core/auth_modal_state.h"
+#include "auth_flow_fixture.h"
 #include "core/local_clock.h"
 #include "core/registration_flow.h"
-#include "fake_service.h"
 #include "json_literal.h"
-#include "memory_store.h"
 #include "services/api_service.h"
-
-Q_DECLARE_METATYPE(ScriptedReply)
-Q_DECLARE_METATYPE(AuthStep)
 
 namespace {
 
@@ -23,6 +18,7 @@ const QString enrolmentLink =
 const QString storeUnavailable = QStringLiteral("ХРАНИЛИЩЕ КЛЮЧЕЙ НЕДОСТУПНО");
 
 using Welcome = AuthModalState::Welcome;
+using Departure = AuthFlowFixture::Departure;
 
 // A form that passes every check.
 RegistrationForm validForm() {
@@ -54,62 +50,39 @@ public:
     }
 };
 
-// How a request's answer comes too late for the dialog.
-enum class Departure { dialogClosed, flowGone };
-
 } // namespace
 
-Q_DECLARE_METATYPE(Departure)
 Q_DECLARE_METATYPE(RegistrationForm)
 
 class TestRegistrationFlow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> service;
-    MemoryStore *store = nullptr;
-    bool dialogOpen = true;
-    std::unique_ptr<AuthModalState> state;
+    std::unique_ptr<AuthFlowFixture> f;
     RegistrationFlow *flow = nullptr;
-    QList<std::pair<ConsoleProfile, Welcome>> completions;
-
-    std::optional<QString> storedToken() const {
-        return store->values.contains(SecureStorage::tokenKey)
-                   ? std::optional(store->values.value(SecureStorage::tokenKey))
-                   : std::nullopt;
-    }
 
     void reachQrStep() {
-        service->script("/register",
-                        ScriptedReply::json(
-                            200, QJsonDocument(QJsonObject{{"totp_uri", enrolmentLink}}).toJson()));
+        f->service->script(
+            "/register",
+            ScriptedReply::json(200,
+                                QJsonDocument(QJsonObject{{"totp_uri", enrolmentLink}}).toJson()));
         QCoro::waitFor(flow->submitForm(validForm()));
-        QCOMPARE(state->currentStep(), AuthStep::registerQR);
+        QCOMPARE(f->state->currentStep(), AuthStep::registerQR);
     }
 
     void confirmCode(const QByteArray &profile) {
         reachQrStep();
-        service->script("/register/verify", ScriptedReply::json(200, profile));
+        f->service->script("/register/verify", ScriptedReply::json(200, profile));
         QCoro::waitFor(flow->verifyCode("neo", "123456"));
     }
 
 private slots:
     void init() {
         LocalClock::setTodaySource([] { return today; });
-        service = startFakeService();
-        store = installMemoryStore();
-        dialogOpen = true;
-        state =
-            std::make_unique<AuthModalState>(AuthStep::registerInfo, [this] { return dialogOpen; });
-        flow = new RegistrationFlow(state.get());
-        completions.clear();
-        connect(state.get(), &AuthModalState::loginCompleted, this,
-                [this](const ConsoleProfile &console, Welcome welcome) {
-                    completions.append({console, welcome});
-                });
+        f = std::make_unique<AuthFlowFixture>(AuthStep::registerInfo);
+        flow = new RegistrationFlow(f->state.get());
     }
     void cleanup() {
-        state.reset();
-        service.reset();
+        f.reset();
         LocalClock::setTodaySource({});
     }
 
@@ -134,21 +107,22 @@ private slots:
     void birthDateDecidesFirst() {
         QFETCH(QString, birthDate);
         QFETCH(QString, dateError);
-        service->script("/register", ScriptedReply::json(401, "{}"));
-        state->setDateError(QString("an earlier refusal"));
+        f->service->script("/register", ScriptedReply::json(401, "{}"));
+        f->state->setDateError(QString("an earlier refusal"));
         // Every other field empty: an accepted date leads on to the missing fields.
         RegistrationForm form;
         form.birthDate = birthDate;
         QCoro::waitFor(flow->submitForm(form));
         QTest::qWait(50);
-        QVERIFY(service->requests().isEmpty());
-        QVERIFY(!state->isLoading());
+        QVERIFY(f->service->requests().isEmpty());
+        QVERIFY(!f->state->isLoading());
         if (dateError.isEmpty()) {
-            QCOMPARE(state->dateError(), std::nullopt);
-            QCOMPARE(state->errorMessage(), std::optional<QString>("ЗАПОЛНИТЕ ВСЕ ПОЛЯ СИСТЕМЫ"));
+            QCOMPARE(f->state->dateError(), std::nullopt);
+            QCOMPARE(f->state->errorMessage(),
+                     std::optional<QString>("ЗАПОЛНИТЕ ВСЕ ПОЛЯ СИСТЕМЫ"));
         } else {
-            QCOMPARE(state->dateError(), std::optional(dateError));
-            QCOMPARE(state->errorMessage(), std::nullopt);
+            QCOMPARE(f->state->dateError(), std::optional(dateError));
+            QCOMPARE(f->state->errorMessage(), std::nullopt);
         }
     }
 
@@ -175,27 +149,27 @@ private slots:
     void requiredFields() {
         QFETCH(RegistrationForm, form);
         QFETCH(bool, sent);
-        service->script("/register", ScriptedReply::json(409, jsonLiteral("{'error':'x'}")));
+        f->service->script("/register", ScriptedReply::json(409, jsonLiteral("{'error':'x'}")));
         QCoro::waitFor(flow->submitForm(form));
         QTest::qWait(50);
-        QCOMPARE(service->requestsTo("/register").size(), sent ? 1 : 0);
-        QCOMPARE(state->errorMessage(),
+        QCOMPARE(f->service->requestsTo("/register").size(), sent ? 1 : 0);
+        QCOMPARE(f->state->errorMessage(),
                  std::optional<QString>(sent ? "X" : "ЗАПОЛНИТЕ ВСЕ ПОЛЯ СИСТЕМЫ"));
-        QCOMPARE(state->dateError(), std::nullopt);
+        QCOMPARE(f->state->dateError(), std::nullopt);
     }
 
     // The keys in their order; the identifier trimmed and in small letters, the key and the date
     // as typed, names and handle trimmed.
     void sendsTheFormInOrder() {
-        service->script("/register", ScriptedReply::json(401, "{}"));
+        f->service->script("/register", ScriptedReply::json(401, "{}"));
         QCoro::waitFor(flow->submitForm({.identifier = "  NeO ",
                                          .securityKey = "k e y ",
                                          .firstName = " Томас ",
                                          .lastName = " Андерсон ",
                                          .birthDate = "12.03.1990",
                                          .telegram = "@neo_1 "}));
-        QCOMPARE(service->requestsTo("/register").size(), 1);
-        QCOMPARE(service->requestsTo("/register").first().body,
+        QCOMPARE(f->service->requestsTo("/register").size(), 1);
+        QCOMPARE(f->service->requestsTo("/register").first().body,
                  jsonLiteral("{'login':'neo','password':'k e y ','first_name':'Томас','last_name':"
                              "'Андерсон','birth_date':'12.03.1990','telegram':'@neo_1'}"));
     }
@@ -229,25 +203,21 @@ private slots:
         QFETCH(AuthStep, step);
         QFETCH(QString, error);
         QFETCH(QString, totpUri);
-        state->showError("an earlier error");
-        service->script("/register", reply);
-        auto outcome = flow->submitForm(validForm());
-        QVERIFY(state->isLoading());
-        QCOMPARE(state->errorMessage(), std::nullopt);
-        QCoro::waitFor(std::move(outcome));
-        QVERIFY(!state->isLoading());
-        QCOMPARE(state->currentStep(), step);
-        QCOMPARE(state->errorMessage(), error.isEmpty() ? std::nullopt : std::optional(error));
-        QCOMPARE(state->totpUri(), totpUri);
+        f->service->script("/register", reply);
+        QVERIFY(f->busyWhileAsking([this] { return flow->submitForm(validForm()); }));
+        QVERIFY(!f->state->isLoading());
+        QCOMPARE(f->state->currentStep(), step);
+        QCOMPARE(f->state->errorMessage(), error.isEmpty() ? std::nullopt : std::optional(error));
+        QCOMPARE(f->state->totpUri(), totpUri);
     }
 
     void shortCodeDoesNothing() {
         reachQrStep();
-        QSignalSpy updates(state.get(), &AuthModalState::stateChanged);
+        QSignalSpy updates(f->state.get(), &AuthModalState::stateChanged);
         QCoro::waitFor(flow->verifyCode("neo", "12345"));
         QTest::qWait(50);
         QCOMPARE(updates.size(), 0);
-        QVERIFY(service->requestsTo("/register/verify").isEmpty());
+        QVERIFY(f->service->requestsTo("/register/verify").isEmpty());
     }
 
     // A refused code keeps the step and its link; the operator may try another code.
@@ -265,32 +235,32 @@ private slots:
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, error);
         reachQrStep();
-        service->script("/register/verify", reply);
-        QCoro::waitFor(flow->verifyCode("neo", "123456"));
-        QVERIFY(!state->isLoading());
-        QCOMPARE(state->currentStep(), AuthStep::registerQR);
-        QCOMPARE(state->errorMessage(), std::optional(error));
-        QCOMPARE(state->totpUri(), enrolmentLink);
-        QVERIFY(completions.isEmpty());
-        QVERIFY(!storedToken());
+        f->service->script("/register/verify", reply);
+        QVERIFY(f->busyWhileAsking([this] { return flow->verifyCode("neo", "123456"); }));
+        QVERIFY(!f->state->isLoading());
+        QCOMPARE(f->state->currentStep(), AuthStep::registerQR);
+        QCOMPARE(f->state->errorMessage(), std::optional(error));
+        QCOMPARE(f->state->totpUri(), enrolmentLink);
+        QVERIFY(f->completions.isEmpty());
+        QVERIFY(!f->storedToken());
     }
 
     // The code goes with the identifier the form was sent with; a confirmed code logs the new
     // operator in and announces the registration.
     void confirmedCodeCompletesTheLogin() {
         reachQrStep();
-        service->script("/register/verify",
-                        ScriptedReply::json(200, jsonLiteral("{'username':'neo','first_name':"
-                                                             "'thomas','token':'T-new'}")));
+        f->service->script("/register/verify",
+                           ScriptedReply::json(200, jsonLiteral("{'username':'neo','first_name':"
+                                                                "'thomas','token':'T-new'}")));
         QCoro::waitFor(flow->verifyCode("  NeO ", "123456"));
-        QCOMPARE(service->requestsTo("/register/verify").first().body,
+        QCOMPARE(f->service->requestsTo("/register/verify").first().body,
                  jsonLiteral("{'login':'neo','code':'123456'}"));
-        QCOMPARE(storedToken(), std::optional<QString>("T-new"));
-        QCOMPARE(completions.size(), 1);
-        QCOMPARE(completions[0].first.username, QString("neo"));
-        QCOMPARE(completions[0].first.firstName, QString("THOMAS"));
-        QCOMPARE(completions[0].second, Welcome::registration);
-        QVERIFY(!state->isLoading());
+        QCOMPARE(f->storedToken(), std::optional<QString>("T-new"));
+        QCOMPARE(f->completions.size(), 1);
+        QCOMPARE(f->completions[0].console.username, QString("neo"));
+        QCOMPARE(f->completions[0].console.firstName, QString("THOMAS"));
+        QCOMPARE(f->completions[0].welcome, Welcome::registration);
+        QVERIFY(!f->state->isLoading());
     }
 
     // A confirmed code whose token the store refuses: the service is not asked again (it would
@@ -307,39 +277,39 @@ private slots:
         QFETCH(bool, retry);
         QFETCH(QString, token);
         QFETCH(Welcome, welcome);
-        store->failWrites = true;
+        f->store->failWrites = true;
         confirmCode(jsonLiteral("{'username':'neo','token':'T-new'}"));
-        QCOMPARE(state->errorMessage(), std::optional(storeUnavailable));
-        QVERIFY(state->hasUnstoredLogin());
-        QCOMPARE(state->currentStep(), AuthStep::registerQR);
-        QVERIFY(completions.isEmpty());
-        store->failWrites = false;
+        QCOMPARE(f->state->errorMessage(), std::optional(storeUnavailable));
+        QVERIFY(f->state->hasUnstoredLogin());
+        QCOMPARE(f->state->currentStep(), AuthStep::registerQR);
+        QVERIFY(f->completions.isEmpty());
+        f->store->failWrites = false;
         if (retry)
-            QCoro::waitFor(state->retryTokenStore());
+            QCoro::waitFor(f->state->retryTokenStore());
         else
-            state->continueWithoutStoring();
-        QCOMPARE(completions.size(), 1);
-        QCOMPARE(completions[0].second, welcome);
-        QCOMPARE(storedToken(), token.isEmpty() ? std::nullopt : std::optional(token));
-        QCOMPARE(service->requestsTo("/register/verify").size(), 1);
+            f->state->continueWithoutStoring();
+        QCOMPARE(f->completions.size(), 1);
+        QCOMPARE(f->completions[0].welcome, welcome);
+        QCOMPARE(f->storedToken(), token.isEmpty() ? std::nullopt : std::optional(token));
+        QCOMPARE(f->service->requestsTo("/register/verify").size(), 1);
     }
 
     // The QR step's button stays usable while the store is retried: pressing it again while the
     // store is still at work neither stores twice nor announces twice.
     void retryWhileTheStoreWorksDoesNothing() {
-        store->failWrites = true;
+        f->store->failWrites = true;
         confirmCode(jsonLiteral("{'username':'neo','token':'T-new'}"));
-        QVERIFY(state->hasUnstoredLogin());
+        QVERIFY(f->state->hasUnstoredLogin());
         auto slow = std::make_unique<SlowStore>();
         SlowStore *slowStore = slow.get();
         SecureStorage::setBackend(std::move(slow));
-        auto firstRetry = state->retryTokenStore();
-        QVERIFY(state->isLoading());
-        QCoro::waitFor(state->retryTokenStore());
+        auto firstRetry = f->state->retryTokenStore();
+        QVERIFY(f->state->isLoading());
+        QCoro::waitFor(f->state->retryTokenStore());
         QCoro::waitFor(std::move(firstRetry));
         QCOMPARE(slowStore->writes, 1);
         QCOMPARE(slowStore->values.value(SecureStorage::tokenKey), QString("T-new"));
-        QCOMPARE(completions.size(), 1);
+        QCOMPARE(f->completions.size(), 1);
     }
 
     // Answers after the dialog closed, or after the flow went with it, change no state and
@@ -360,34 +330,31 @@ private slots:
         const bool atCode = path == "/register/verify";
         if (atCode)
             reachQrStep();
-        service->script("/register",
-                        ScriptedReply::json(200, jsonLiteral("{'totp_uri':'otpauth://x'}"), 200));
-        service->script(
+        f->service->script(
+            "/register", ScriptedReply::json(200, jsonLiteral("{'totp_uri':'otpauth://x'}"), 200));
+        f->service->script(
             "/register/verify",
             ScriptedReply::json(200, jsonLiteral("{'username':'neo','token':'late'}"), 200));
-        const AuthStep step = state->currentStep();
-        const QString totpUri = state->totpUri();
-        QSignalSpy updates(state.get(), &AuthModalState::stateChanged);
+        const AuthStep step = f->state->currentStep();
+        const QString totpUri = f->state->totpUri();
+        QSignalSpy updates(f->state.get(), &AuthModalState::stateChanged);
         auto outcome = atCode ? flow->verifyCode("neo", "123456") : flow->submitForm(validForm());
         const qsizetype updatesBefore = updates.size();
-        if (departure == Departure::dialogClosed)
-            dialogOpen = false;
-        else
-            state.reset();
+        f->depart(departure);
         QCoro::waitFor(std::move(outcome));
         if (!token.isEmpty())
-            QTRY_COMPARE(storedToken(), std::optional(token));
+            QTRY_COMPARE(f->storedToken(), std::optional(token));
         QTest::qWait(50);
-        QCOMPARE(service->requestsTo(path).size(), 1);
-        QVERIFY(completions.isEmpty());
+        QCOMPARE(f->service->requestsTo(path).size(), 1);
+        QVERIFY(f->completions.isEmpty());
         if (departure == Departure::dialogClosed) {
             QCOMPARE(updates.size(), updatesBefore);
-            QVERIFY(state->isLoading());
-            QCOMPARE(state->currentStep(), step);
-            QCOMPARE(state->totpUri(), totpUri);
+            QVERIFY(f->state->isLoading());
+            QCOMPARE(f->state->currentStep(), step);
+            QCOMPARE(f->state->totpUri(), totpUri);
         }
         if (token.isEmpty())
-            QVERIFY(!storedToken());
+            QVERIFY(!f->storedToken());
     }
 };
 
