@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "core/detached_task.h"
+#include "core/login_flow.h"
+#include "core/registration_flow.h"
 #include "kit/animated_height.h"
 #include "kit/bracket_container.h"
 #include "kit/busy_indicator.h"
@@ -16,7 +18,6 @@
 #include "kit/screen_host.h"
 #include "kit/text_link.h"
 #include "kit/theme.h"
-#include "services/api_result.h"
 
 namespace {
 
@@ -48,7 +49,11 @@ HackerInput *textField(QWidget *dialog, const char *name) {
 
 AuthModal::AuthModal(bool isLogin, QWidget *parent)
     : QWidget(parent)
-    , _currentStep(isLogin ? AuthStep::loginCreds : AuthStep::registerInfo)
+    , _state(new AuthModalState(
+          isLogin ? AuthStep::loginCreds : AuthStep::registerInfo, [this] { return _isOpen(); },
+          this))
+    , _loginFlow(new LoginFlow(_state))
+    , _registrationFlow(new RegistrationFlow(_state))
     , _loginController(textField(this, "identifier"))
     , _passwordController(textField(this, "securityKey"))
     , _codeController(textField(this, "loginCode"))
@@ -74,7 +79,8 @@ AuthModal::AuthModal(bool isLogin, QWidget *parent)
     _continueLink->hide();
     _column->addWidget(_continueLink, 0, Qt::AlignHCenter);
     _column->addSpacing(30);
-    connect(_continueLink, &QAbstractButton::clicked, this, &AuthModal::_continueWithoutStoring);
+    connect(_continueLink, &QAbstractButton::clicked, _state,
+            &AuthModalState::continueWithoutStoring);
 
     _footer = new QWidget;
     auto *footerRow = new QHBoxLayout(_footer);
@@ -91,7 +97,7 @@ AuthModal::AuthModal(bool isLogin, QWidget *parent)
         if (_isOpen())
             emit cancelRequested();
     });
-    connect(_toggleLink, &QAbstractButton::clicked, this, &AuthModal::_toggleMode);
+    connect(_toggleLink, &QAbstractButton::clicked, _state, &AuthModalState::toggleMode);
 
     _sizeAnimation = new AnimatedHeight(column, resizeDuration);
     _frame = new BracketContainer(_sizeAnimation, frameWidth, _getAccentColor());
@@ -110,12 +116,14 @@ AuthModal::AuthModal(bool isLogin, QWidget *parent)
     auto *surface = new QVBoxLayout(this);
     surface->setContentsMargins(0, 0, 0, 0);
     surface->addWidget(_scroll);
+    connect(_state, &AuthModalState::stateChanged, this, &AuthModal::_refresh);
+    connect(_state, &AuthModalState::loginCompleted, this, &AuthModal::_leaveForConsole);
     _refresh();
     _frame->resize(_frame->sizeHint());
 }
 
 QColor AuthModal::_getAccentColor() const {
-    switch (_currentStep) {
+    switch (_state->currentStep()) {
     case AuthStep::loginCreds:
         return Theme::terminalGreen;
     case AuthStep::registerInfo:
@@ -128,24 +136,24 @@ QColor AuthModal::_getAccentColor() const {
 }
 
 QWidget *AuthModal::_buildHeader() {
-    const bool login = _currentStep == AuthStep::loginCreds || _currentStep == AuthStep::login2FA;
+    const AuthStep step = _state->currentStep();
+    const bool login = step == AuthStep::loginCreds || step == AuthStep::login2FA;
     _header->setText(login ? QStringLiteral("АВТОРИЗАЦИЯ") : QStringLiteral("РЕГИСТРАЦИЯ"));
     Labels::setTextColor(_header, _getAccentColor());
     return _header;
 }
 
 QWidget *AuthModal::_buildError() {
-    _errorLine->setText(QStringLiteral(">> ") + _errorMessage.value_or(QString()));
+    _errorLine->setText(QStringLiteral(">> ") + _state->errorMessage().value_or(QString()));
     return _errorLine;
 }
 
 QWidget *AuthModal::_buildFooter() {
-    const bool hasFooter =
-        _currentStep == AuthStep::loginCreds || _currentStep == AuthStep::registerInfo;
+    const AuthStep step = _state->currentStep();
+    const bool hasFooter = step == AuthStep::loginCreds || step == AuthStep::registerInfo;
     _footer->setVisible(hasFooter);
-    _toggleLink->setText(_currentStep == AuthStep::loginCreds
-                             ? QStringLiteral("НЕТ ДОСТУПА? [ ЗАПРОС ]")
-                             : QStringLiteral("ЕСТЬ ДОСТУП? [ ВХОД ]"));
+    _toggleLink->setText(step == AuthStep::loginCreds ? QStringLiteral("НЕТ ДОСТУПА? [ ЗАПРОС ]")
+                                                      : QStringLiteral("ЕСТЬ ДОСТУП? [ ВХОД ]"));
     _toggleLink->updateGeometry();
     return _footer;
 }
@@ -153,29 +161,30 @@ QWidget *AuthModal::_buildFooter() {
 void AuthModal::_refresh() {
     _frame->setColor(_getAccentColor());
     _buildHeader();
-    _errorLine->setVisible(_errorMessage.has_value());
-    if (_errorMessage)
+    _errorLine->setVisible(_state->errorMessage().has_value());
+    if (_state->errorMessage())
         _buildError();
     QWidget *current = _currentView();
     for (const StepView *view :
          {&_loginCredsView, &_login2FAView, &_registerInfoView, &_registerQRView})
         if (view->widget)
             view->widget->setVisible(view->widget == current);
-    _continueLink->setVisible(_unstoredLogin && !_isLoading);
+    _continueLink->setVisible(_state->hasUnstoredLogin() && !_state->isLoading());
     _buildFooter();
 
-    const StepView &view = _stepView(_currentStep);
-    view.button->setText(_unstoredLogin ? retryStoreCaption : view.caption);
+    const AuthStep step = _state->currentStep();
+    const StepView &view = _stepView(step);
+    view.button->setText(_state->hasUnstoredLogin() ? retryStoreCaption : view.caption);
     _chainFocus(view);
-    if (_focusedStep != _currentStep) {
-        _focusedStep = _currentStep;
+    if (_focusedStep != step) {
+        _focusedStep = step;
         view.focusOrder.first()->setFocus();
         _scroll->ensureWidgetVisible(view.focusOrder.first());
     }
 }
 
 QWidget *AuthModal::_currentView() {
-    switch (_currentStep) {
+    switch (_state->currentStep()) {
     case AuthStep::loginCreds:
         return _viewLoginCreds();
     case AuthStep::login2FA:
@@ -224,10 +233,10 @@ void AuthModal::_addAction(StepView &view, HackerButton *button, BusyIndicator *
     // While a completed log-in waits for its token to be stored, the button retries the store
     // instead of asking the service again.
     connect(button, &QAbstractButton::clicked, this, [this, action] {
-        if (_unstoredLogin)
-            runDetached(_retryTokenStore());
+        if (_state->hasUnstoredLogin())
+            runDetached(_state->retryTokenStore());
         else
-            runDetached((this->*action)());
+            (this->*action)();
     });
     view.busy = busy;
     // A click leaves the focus in the field; the keyboard still reaches the button with Tab.
@@ -244,8 +253,8 @@ void AuthModal::_addAction(StepView &view, HackerButton *button, BusyIndicator *
 void AuthModal::_showBusyState(StepView &view) {
     if (!view.busy)
         return;
-    view.busy->setVisible(_isLoading);
-    view.button->setVisible(!_isLoading);
+    view.busy->setVisible(_state->isLoading());
+    view.button->setVisible(!_state->isLoading());
 }
 
 void AuthModal::_placeSharedFields(StepView &view, const QColor &accent,
@@ -310,33 +319,19 @@ void AuthModal::keyPressEvent(QKeyEvent *event) {
 void AuthModal::_runStepAction() {
     if (!_isOpen())
         return;
-    const StepView &view = _stepView(_currentStep);
+    const StepView &view = _stepView(_state->currentStep());
     if (view.button && view.button->isVisibleTo(view.widget))
         view.button->click();
-}
-
-void AuthModal::_toggleMode() {
-    _setState([this] {
-        _currentStep =
-            _currentStep == AuthStep::loginCreds ? AuthStep::registerInfo : AuthStep::loginCreds;
-        _errorMessage.reset();
-        _unstoredLogin.reset();
-    });
 }
 
 bool AuthModal::_isOpen() const {
     return ScreenHost::isOpenDialog(this);
 }
 
-void AuthModal::_beginRequest() {
-    _setState([this] {
-        _isLoading = true;
-        _errorMessage.reset();
-    });
-}
-
-QString AuthModal::_failureText(const ApiResult &result, const QString &fallback) {
-    if (result.error.isNull() || result.error.isUndefined())
-        return fallback;
-    return jsonToMapText(result.error).toUpper();
+void AuthModal::_leaveForConsole(const ConsoleProfile &console, Welcome welcome) {
+    if (welcome == Welcome::registration) {
+        _verifyCodeController->setText(QString());
+        _passwordController->setText(QString());
+    }
+    emit loginCompleted(console, welcome);
 }

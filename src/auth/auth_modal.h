@@ -1,36 +1,36 @@
 #pragma once
 
-#include <QCoroTask>
-#include <QJsonObject>
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 #include <chrono>
 #include <optional>
 
+#include "core/auth_modal_state.h"
 #include "core/auth_step.h"
 #include "services/operator_profile.h"
 
-struct ApiResult;
 class AnimatedHeight;
 class BracketContainer;
 class BusyIndicator;
 class HackerButton;
 class HackerInput;
+class LoginFlow;
 class QBoxLayout;
 class QLabel;
 class QScrollArea;
 class QrCodeView;
+class RegistrationFlow;
 class TextLink;
 
 // The dialog through which an operator without a stored token logs in or registers. It lives in
 // the window's modal host and reports a completed log-in, or the operator's wish to leave.
 //
-// All of its state is held here and changed only through _setState(), which redraws the dialog.
-// The widgets are retained: every _build/_view call brings its part up to date with the state and
-// returns it. The eight text fields are the text-field states themselves; identifier and key are
-// one pair of fields that the log-in and the registration views take turns to show.
+// Its state lives in an AuthModalState that the log-in and registration flows write; every state
+// update redraws the dialog. The widgets are retained: every _build/_view call brings its part up
+// to date with the state and returns it. The eight text fields are the text-field states
+// themselves; identifier and key are one pair of fields that the log-in and the registration views
+// take turns to show. The step handlers pass what was typed to the flows.
 class AuthModal : public QWidget {
     Q_OBJECT
 public:
@@ -40,16 +40,14 @@ public:
     // `isLogin` opens the dialog on the log-in step, otherwise on the registration form.
     explicit AuthModal(bool isLogin, QWidget *parent = nullptr);
 
-    AuthStep currentStep() const { return _currentStep; }
-    bool isLoading() const { return _isLoading; }
-    std::optional<QString> errorMessage() const { return _errorMessage; }
-    std::optional<QString> dateError() const { return _dateError; }
-    QString totpUri() const { return _totpUri; }
+    AuthStep currentStep() const { return _state->currentStep(); }
+    bool isLoading() const { return _state->isLoading(); }
+    std::optional<QString> errorMessage() const { return _state->errorMessage(); }
+    std::optional<QString> dateError() const { return _state->dateError(); }
+    QString totpUri() const { return _state->totpUri(); }
     QColor accentColor() const { return _getAccentColor(); }
 
-    // What a completed log-in shows on its way to the console once its token is stored: a
-    // registration announces the new access.
-    enum class Welcome { none, registration };
+    using Welcome = AuthModalState::Welcome;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -88,25 +86,16 @@ private:
     QWidget *_viewRegisterInfo();
     QWidget *_viewRegisterQR();
 
-    // The actions.
-    using StepAction = QCoro::Task<> (AuthModal::*)();
-    QCoro::Task<> _handleLoginStep1();
-    QCoro::Task<> _handleLoginStep2();
-    // Static, because a log-in that succeeds after the dialog has gone still stores its token.
-    static QCoro::Task<> _finalizeLogin(QPointer<AuthModal> dialog, QJsonObject profile,
-                                        Welcome welcome = Welcome::none);
-    // The ways on from a token that the store refused.
-    QCoro::Task<> _retryTokenStore();
-    void _continueWithoutStoring();
-    void _enterConsole(const QJsonObject &profile, Welcome welcome);
-    QCoro::Task<> _handleRegisterStep1();
-    bool _validateAge();
-    QCoro::Task<> _handleFinalVerification();
+    // The actions: what was typed goes to the flows.
+    using StepAction = void (AuthModal::*)();
+    void _handleLoginStep1();
+    void _handleLoginStep2();
+    void _handleRegisterStep1();
+    void _handleFinalVerification();
+    // What only the dialog does once a log-in has completed: it empties the fields a registration
+    // used and says that the console may follow.
+    void _leaveForConsole(const ConsoleProfile &console, Welcome welcome);
 
-    template <typename Change> void _setState(Change &&change) {
-        change();
-        _refresh();
-    }
     void _refresh();
     StepView &_stepView(AuthStep step);
     QWidget *_currentView();
@@ -118,19 +107,15 @@ private:
     void _placeSharedFields(StepView &view, const QColor &accent, const QString &identifierLabel);
     void _chainFocus(const StepView &view);
     void _runStepAction();
-    void _toggleMode();
     // Whether this dialog is the one its window shows now (not closing, not closed).
     bool _isOpen() const;
-    // Starts the busy state of an action whose own checks have passed.
-    void _beginRequest();
-    // A refusal's error as the error line shows it: as text, in capitals; `fallback` without one.
-    static QString _failureText(const ApiResult &result, const QString &fallback);
 
-    // The state.
-    AuthStep _currentStep;
-    bool _isLoading = false;
-    std::optional<QString> _errorMessage;
-    std::optional<QString> _dateError;
+    // The state and the flows that write it.
+    AuthModalState *_state;
+    LoginFlow *_loginFlow;
+    RegistrationFlow *_registrationFlow;
+
+    // The text-field states.
     HackerInput *_loginController;
     HackerInput *_passwordController;
     HackerInput *_codeController;
@@ -139,14 +124,6 @@ private:
     HackerInput *_birthDateController;
     HackerInput *_telegramController;
     HackerInput *_verifyCodeController;
-    QString _totpUri;
-    // A log-in that the service completed but whose token the store refused: it waits here while
-    // the operator retries the store or goes on to the console without it.
-    struct UnstoredLogin {
-        QJsonObject profile;
-        Welcome welcome;
-    };
-    std::optional<UnstoredLogin> _unstoredLogin;
 
     // The frame's widgets.
     QScrollArea *_scroll = nullptr;

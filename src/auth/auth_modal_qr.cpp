@@ -7,14 +7,11 @@
 #include "auth/qr_code_view.h"
 #include "core/detached_task.h"
 #include "core/input_filter.h"
+#include "core/registration_flow.h"
 #include "kit/hacker_button.h"
 #include "kit/hacker_input.h"
 #include "kit/labels.h"
 #include "kit/theme.h"
-#include "services/api_service.h"
-#include "services/operator_profile.h"
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -58,7 +55,7 @@ QWidget *AuthModal::_viewRegisterQR() {
         _verifyCodeController->setLabel(QStringLiteral("TOKEN"));
         _verifyCodeController->setColor(Theme::amber);
         _verifyCodeController->setHint(QStringLiteral("123456"));
-        _verifyCodeController->setFilters({digitsOnly, maxLength(6)});
+        _verifyCodeController->setFilters({digitsOnly, maxLength(oneTimeCodeLength)});
         view.column->addWidget(_verifyCodeController);
         _verifyCodeController->show();
         view.column->addSpacing(20);
@@ -69,27 +66,11 @@ QWidget *AuthModal::_viewRegisterQR() {
         _addAction(view, button, nullptr, &AuthModal::_handleFinalVerification);
         view.column->setAlignment(button, Qt::AlignHCenter);
     }
-    _qrCode->setText(_totpUri);
+    _qrCode->setText(_state->totpUri());
     return view.widget;
 }
 
-QCoro::Task<> AuthModal::_handleFinalVerification() {
-    if (_verifyCodeController->text().size() < 6)
-        co_return;
-    _beginRequest();
-    QPointer<AuthModal> self(this);
-    const ApiResult result = co_await ApiService::verifyRegister(
-        _loginController->text().trimmed().toLower(), _verifyCodeController->text().trimmed());
-    const bool usable = result.success && result.data.isObject();
-    if (usable)
-        runDetached(_finalizeLogin(self, result.data.toObject(), Welcome::registration));
-    if (!self || !self->_isOpen())
-        co_return;
-    _setState([&] {
-        if (!result.success)
-            _errorMessage = _failureText(result, QStringLiteral("ОТКАЗ"));
-        else if (!usable)
-            _errorMessage = QStringLiteral("ОШИБКА СИНХРОНИЗАЦИИ");
-        _isLoading = false;
-    });
+void AuthModal::_handleFinalVerification() {
+    runDetached(
+        _registrationFlow->verifyCode(_loginController->text(), _verifyCodeController->text()));
 }

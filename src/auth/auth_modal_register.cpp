@@ -5,14 +5,13 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "core/age_check.h"
-#include "core/local_clock.h"
+#include "core/detached_task.h"
+#include "core/registration_flow.h"
 #include "core/registration_formatters.h"
 #include "kit/busy_indicator.h"
 #include "kit/hacker_button.h"
 #include "kit/hacker_input.h"
 #include "kit/theme.h"
-#include "services/api_service.h"
 
 namespace {
 
@@ -72,49 +71,18 @@ QWidget *AuthModal::_viewRegisterInfo() {
                    &AuthModal::_handleRegisterStep1);
     }
     _placeSharedFields(view, Theme::cyan, QStringLiteral("> NEW_IDENTIFIER:"));
-    _birthDateController->setErrorText(_dateError.value_or(QString()));
+    _birthDateController->setErrorText(_state->dateError().value_or(QString()));
     _showBusyState(view);
     return view.widget;
 }
 
-bool AuthModal::_validateAge() {
-    const std::optional<QString> refusal =
-        AgeCheck::refusal(_birthDateController->text(), LocalClock::today());
-    _setState([&] { _dateError = refusal; });
-    return !refusal;
-}
-
-QCoro::Task<> AuthModal::_handleRegisterStep1() {
-    if (!_validateAge())
-        co_return;
-    if (_loginController->text().isEmpty() || _nameController->text().isEmpty() ||
-        _passwordController->text().isEmpty()) {
-        _setState([this] { _errorMessage = QStringLiteral("ЗАПОЛНИТЕ ВСЕ ПОЛЯ СИСТЕМЫ"); });
-        co_return;
-    }
-    _beginRequest();
-    QPointer<AuthModal> self(this);
-    const OrderedJsonFields form{
-        {QStringLiteral("login"), _loginController->text().trimmed().toLower()},
-        {QStringLiteral("password"), _passwordController->text()},
-        {QStringLiteral("first_name"), _nameController->text().trimmed()},
-        {QStringLiteral("last_name"), _surnameController->text().trimmed()},
-        {QStringLiteral("birth_date"), _birthDateController->text()},
-        {QStringLiteral("telegram"), _telegramController->text().trimmed()},
-    };
-    const ApiResult result = co_await ApiService::registerUser(form);
-    if (!self || !self->_isOpen())
-        co_return;
-    _setState([&] {
-        const QJsonValue uri = result.data.toObject().value(QStringLiteral("totp_uri"));
-        if (!result.success)
-            _errorMessage = _failureText(result, QStringLiteral("ОШИБКА РЕГИСТРАЦИИ"));
-        else if (!result.data.isObject() || !(uri.isString() || uri.isNull() || uri.isUndefined()))
-            _errorMessage = QStringLiteral("СЕРВЕР НЕ ОТВЕЧАЕТ");
-        else {
-            _totpUri = uri.toString();
-            _currentStep = AuthStep::registerQR;
-        }
-        _isLoading = false;
-    });
+void AuthModal::_handleRegisterStep1() {
+    runDetached(_registrationFlow->submitForm({
+        .identifier = _loginController->text(),
+        .securityKey = _passwordController->text(),
+        .firstName = _nameController->text(),
+        .lastName = _surnameController->text(),
+        .birthDate = _birthDateController->text(),
+        .telegram = _telegramController->text(),
+    }));
 }
