@@ -22,6 +22,7 @@
 #include "fake_service.h"
 #include "json_literal.h"
 #include "kit/sidebar_item.h"
+#include "kit/theme.h"
 #include "memory_store.h"
 #include "output_capture.h"
 #include "pixel_probe.h"
@@ -181,6 +182,37 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(acceptRequests(), 0);
         QCOMPARE(button()->look(), Look::accepted);
+    }
+
+    // The accepted look's column, read from the picture: shield, a 10 gap, the title, a 5 gap and
+    // the note, inside 2 of border and 20 of margin; each part's ink lies within its own block.
+    void acceptedLookStacksItsColumn() {
+        open(true);
+        legal->clauseArea()->ensureWidgetVisible(button());
+        const QImage look = button()->grab().toImage();
+        QFont titleFont = Theme::font(18, Theme::Weight::bold);
+        titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+        const QFontMetrics title(titleFont);
+        const QFontMetrics note(Theme::font(12));
+        const int shieldTop = 2 + 20;
+        const int titleTop = shieldTop + 40 + 10;
+        const int noteTop = titleTop + title.height() + 5;
+        QCOMPARE(look.height(), noteTop + note.height() + 20 + 2);
+
+        // The ink of one colour between two heights, inside the border.
+        const auto ink = [&look](const QColor &colour, int top, int bottom) {
+            return PixelProbe::boundsWhere(look, PixelProbe::near(colour, 40),
+                                           QRect(3, top, look.width() - 6, bottom - top));
+        };
+        const QRect shield = ink(Theme::terminalGreen, 3, titleTop);
+        QVERIFY(shield.top() >= shieldTop && shield.bottom() < shieldTop + 40);
+        const QRect titleInk = ink(Theme::terminalGreen, titleTop, noteTop);
+        QVERIFY2(titleInk.top() - titleTop <= title.ascent() - title.capHeight() + 1,
+                 qPrintable(QString::number(titleInk.top() - titleTop)));
+        const QRect noteInk = ink(Theme::darkGreen, noteTop, look.height() - 3);
+        QVERIFY2(noteInk.top() - noteTop <= note.ascent() - note.capHeight() + 1,
+                 qPrintable(QString::number(noteInk.top() - noteTop)));
+        QVERIFY(noteInk.bottom() < noteTop + note.height());
     }
 
     void percentIsCutNotRounded_data() {

@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr int linkPixelSize = 11;
+
 const QString retryStoreCaption = QStringLiteral("[ ПОВТОРИТЬ СОХРАНЕНИЕ ]");
 
 QLabel *headingLabel() {
@@ -74,7 +76,8 @@ AuthModal::AuthModal(bool isLogin, QWidget *parent)
     _errorLine->setObjectName(QStringLiteral("errorLine"));
     _column->addWidget(_errorLine);
     _viewIndex = _column->count();
-    _continueLink = new TextLink(QStringLiteral("[ ВОЙТИ БЕЗ СОХРАНЕНИЯ ]"), Theme::amber, 11);
+    _continueLink =
+        new TextLink(QStringLiteral("[ ВОЙТИ БЕЗ СОХРАНЕНИЯ ]"), Theme::amber, linkPixelSize);
     _continueLink->setObjectName(QStringLiteral("continueLink"));
     _continueLink->hide();
     _column->addWidget(_continueLink, 0, Qt::AlignHCenter);
@@ -85,9 +88,9 @@ AuthModal::AuthModal(bool isLogin, QWidget *parent)
     _footer = new QWidget;
     auto *footerRow = new QHBoxLayout(_footer);
     footerRow->setContentsMargins(0, 0, 0, 0);
-    _cancelLink = new TextLink(QStringLiteral("< CANCEL"), Theme::amber, 11);
+    _cancelLink = new TextLink(QStringLiteral("< CANCEL"), Theme::amber, linkPixelSize);
     _cancelLink->setObjectName(QStringLiteral("cancelLink"));
-    _toggleLink = new TextLink(QString(), Theme::amber, 11);
+    _toggleLink = new TextLink(QString(), Theme::amber, linkPixelSize);
     _toggleLink->setObjectName(QStringLiteral("toggleLink"));
     footerRow->addWidget(_cancelLink);
     footerRow->addStretch(1);

@@ -11,6 +11,13 @@
 #include "kit/theme.h"
 #include "kit/title_bar.h"
 
+namespace {
+
+constexpr double gridOpacity = 0.05;
+constexpr int connectButtonWidth = 350;
+
+} // namespace
+
 WelcomeScreen::WelcomeScreen(QWidget *parent)
     : QWidget(parent) {
     auto *emblem = Labels::centred(Icons::text(Icons::emblem),
@@ -28,11 +35,11 @@ WelcomeScreen::WelcomeScreen(QWidget *parent)
     auto *subtitle = Labels::centred(QStringLiteral("ЗАКРЫТАЯ КВАНТОВАЯ ИНФРАСТРУКТУРА"),
                                      Labels::spaced(Theme::font(14), 4), Theme::darkGreen);
     subtitle->setObjectName(QStringLiteral("subtitle"));
-    _connect =
-        new HackerButton(QStringLiteral("[ УСТАНОВИТЬ СОЕДИНЕНИЕ ]"), Theme::terminalGreen, 350);
+    _connect = new HackerButton(QStringLiteral("[ УСТАНОВИТЬ СОЕДИНЕНИЕ ]"), Theme::terminalGreen,
+                                connectButtonWidth);
     connect(_connect, &QAbstractButton::clicked, this, &WelcomeScreen::connectRequested);
 
-    auto *grid = new GridBackground(0.05);
+    auto *grid = new GridBackground(gridOpacity);
     auto *column = new QVBoxLayout(grid);
     column->setSpacing(0);
     column->addStretch(1);

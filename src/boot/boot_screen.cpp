@@ -10,6 +10,12 @@
 #include "kit/theme.h"
 #include "kit/title_bar.h"
 
+namespace {
+
+constexpr double gridOpacity = 0.02;
+
+} // namespace
+
 class BootProgressBar : public QWidget {
 public:
     explicit BootProgressBar(QWidget *parent)
@@ -60,7 +66,7 @@ BootScreen::BootScreen(QWidget *parent)
     columnLayout->addSpacing(20);
     columnLayout->addWidget(_statusLine);
 
-    auto *grid = new GridBackground(0.02);
+    auto *grid = new GridBackground(gridOpacity);
     auto *centring = new QVBoxLayout(grid);
     centring->setContentsMargins(0, 0, 0, 0);
     centring->addWidget(column, 0, Qt::AlignCenter);

@@ -22,6 +22,12 @@
 #include "kit/theme.h"
 #include "kit/title_bar.h"
 
+namespace {
+
+constexpr double gridOpacity = 0.02;
+
+} // namespace
+
 DrovikDashboardScreen::DrovikDashboardScreen(ConsoleProfile profile, QWidget *parent)
     : QWidget(parent)
     , _profile(std::move(profile)) {
@@ -41,7 +47,7 @@ DrovikDashboardScreen::DrovikDashboardScreen(ConsoleProfile profile, QWidget *pa
     rowLayout->addWidget(moduleArea, 1);
 
     auto *layers = TerminalText::column(this);
-    layers->addWidget(new GridBackground(0.02, row));
+    layers->addWidget(new GridBackground(gridOpacity, row));
     TitleBar::attachTo(this);
 
     _showActiveModule();

@@ -180,7 +180,10 @@ void HoldToSignButton::_paintAccepted(QPainter &painter) {
                        Qt::AlignHCenter);
     y += titleHeight + 5;
     painter.setPen(Theme::darkGreen);
-    WrappedText::paint(painter, QRectF(left, y, room, height() - y), noteFont(), acceptedNote,
+    // The note's own block: given the room down to the bottom edge, the block would be centred
+    // in it and sit lower than the gap above it says.
+    const int noteHeight = WrappedText::height(noteFont(), acceptedNote, room);
+    WrappedText::paint(painter, QRectF(left, y, room, noteHeight), noteFont(), acceptedNote,
                        Qt::AlignHCenter);
 }
 
