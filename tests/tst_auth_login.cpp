@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include "auth_harness.h"
 #include "console/dashboard_screen.h"
@@ -478,6 +479,11 @@ private slots:
         }
         const qint64 took = clock.elapsed();
         const int after = h->frame()->height();
+        QVERIFY(!box->isAnimating()); // it ends, within a generous deadline
+        QCOMPARE(
+            box->findChild<QVariantAnimation *>(QString(), Qt::FindDirectChildrenOnly)->duration(),
+            int(AuthModal::resizeDuration.count()));
+        QCOMPARE(box->height(), box->targetHeight());
         QVERIFY(after > before);
         QVERIFY2(took >= 250, qPrintable(QString::number(took)));
         QVERIFY(std::any_of(seen.begin(), seen.end(),

@@ -150,6 +150,25 @@ private slots:
         }
     }
 
+    // The clause panel is 900 wide where there is room, as wide as the view where there is not,
+    // and centred.
+    void panelWidthFollowsTheView_data() {
+        QTest::addColumn<int>("viewWidth");
+        QTest::addColumn<int>("panelWidth");
+        QTest::newRow("wide") << 1280 << 900;
+        QTest::newRow("just wide enough") << 900 << 900;
+        QTest::newRow("narrow") << 700 << 700;
+    }
+    void panelWidthFollowsTheView() {
+        QFETCH(int, viewWidth);
+        QFETCH(int, panelWidth);
+        open(false);
+        app->resize(viewWidth, 720);
+        QWidget *panel = legal->clauseArea()->parentWidget();
+        QTRY_COMPARE(panel->width(), panelWidth);
+        QVERIFY(qAbs(panel->mapTo(legal, panel->rect().center()).x() - legal->width() / 2) <= 1);
+    }
+
     void layout() {
         open(false);
         QScrollArea *area = legal->clauseArea();
@@ -157,7 +176,7 @@ private slots:
         QVERIFY(area->verticalScrollBar()->isVisible());
         QCOMPARE(area->verticalScrollBar()->width(), 6);
         QWidget *panel = area->parentWidget();
-        QVERIFY(panel->width() <= 900);
+        QCOMPARE(panel->width(), 900);
         // The scroll bar stands 2 from the panel's right edge.
         const QRect bar(area->verticalScrollBar()->mapTo(panel, QPoint(0, 0)),
                         area->verticalScrollBar()->size());

@@ -1,6 +1,7 @@
 // The drawn title bar and its window buttons in the application window, offscreen.
 #include <QAccessible>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -159,11 +160,15 @@ void TestTitleBar::buttonsGoneBeforeTheWindow() {
     // A screen that leaves takes its buttons with it; later window events reach nothing.
     Window w;
     QVERIFY(QTest::qWaitForWindowExposed(&w.app));
+    QPointer<WindowControlButtons> buttons = w.buttons;
     w.app.replaceScreen(new QWidget);
-    QTest::qWait(10);
+    QTRY_VERIFY(!buttons);
     w.app.showMaximized();
     QTRY_VERIFY(w.app.isMaximized());
     w.app.showNormal();
+    QTRY_VERIFY(!w.app.isMaximized());
+    // The new screen has no buttons of its own: none was made for the departed one.
+    QVERIFY(w.app.findChildren<WindowControlButtons *>().isEmpty());
 }
 
 QTEST_MAIN(TestTitleBar)
