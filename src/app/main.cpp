@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/drovik_app.h"
+#include "app/single_instance.h"
 #include "services/linux_platform.h"
 
 namespace {
@@ -59,6 +60,12 @@ int main(int argc, char *argv[]) {
         return EXIT_FAILURE;
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(DROVIK_VERSION));
+    SingleInstance instance(QStringLiteral("drovik"));
+    if (!instance.isFirst()) {
+        if (!instance.activateFirst())
+            std::fprintf(stderr, "drovik: another client holds the lock but does not answer\n");
+        return EXIT_SUCCESS;
+    }
     // Lets a Wayland compositor match the window to the installed desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("os.drovik.client"));
     DrovikApp::applyTheme();
@@ -70,5 +77,11 @@ int main(int argc, char *argv[]) {
     window.show();
     window.raise();
     window.activateWindow();
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {
+        if (window.isMinimized())
+            window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
     return application.exec();
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+
+#include <memory>
+
+class QLocalServer;
+
+// One client per user: the first start holds a lock in the user's runtime folder and listens
+// beside it; a later start finds the lock taken, asks the first to come to the front, and ends
+// before it opens a window or talks to the service, so two clients never share the stored token
+// or the installer's folder. A lock left by a client that crashed is taken over.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // Claims the lock named `name` in the runtime folder (`folder` for tests).
+    explicit SingleInstance(const QString &name, const QString &folder = {});
+    ~SingleInstance() override;
+
+    // Whether this process holds the lock: it is the one that runs.
+    bool isFirst() const { return _isFirst; }
+    // From a later start: asks the first to come to the front. False when it did not answer.
+    bool activateFirst();
+
+signals:
+    // A later start asked this one to come to the front.
+    void activationRequested();
+
+private:
+    QString _socketPath;
+    QLockFile _lock;
+    bool _isFirst = false;
+    std::unique_ptr<QLocalServer> _server;
+};
