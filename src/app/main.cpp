@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/drovik_app.h"
+#include "app/edge_resize.h"
 #include "app/single_instance.h"
 #include "services/linux_platform.h"
 
@@ -75,6 +76,7 @@ int main(int argc, char *argv[]) {
     DrovikApp window;
     prepareWindow(window);
     window.show();
+    new EdgeResize(&window);
     window.raise();
     window.activateWindow();
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real client in a real X session (Xvfb + openbox), driven by xdotool: the drawn title bar
-# moves and maximises the window, the window keeps its minimum size, and the close button ends
-# the process with exit code 0.
+# moves and maximises the window, its edges and corners resize it down to its minimum size, and
+# the close button ends the process with exit code 0.
 # Usage: title_bar.sh PATH/TO/drovik
 set -euo pipefail
 client="$1"
@@ -95,6 +95,37 @@ xdotool windowsize "$window" 500 300
 sleep 0.5
 geometry
 [ "$WIDTH" -ge 1024 ] && [ "$HEIGHT" -ge 600 ] || fail "shrunk to ${WIDTH}x$HEIGHT"
+
+# Edges and corners resize the window; the band is 5 px inside each edge.
+xdotool windowsize "$window" 1280 720
+eventually size_is 1280 720 || fail "not back to 1280x720"
+# drag FROM_X FROM_Y BY_X BY_Y: a press-drag-release in small steps.
+drag() {
+    xdotool mousemove "$1" "$2" mousedown 1
+    sleep 0.1
+    for step in 1 2 3 4; do
+        xdotool mousemove "$(($1 + $3 * step / 4))" "$(($2 + $4 * step / 4))"
+        sleep 0.05
+    done
+    xdotool mouseup 1
+    sleep 0.3
+}
+geometry
+drag "$((X + WIDTH - 2))" "$((Y + HEIGHT / 2))" 100 0
+eventually size_is 1380 720 || fail "right edge: ${WIDTH}x$HEIGHT instead of 1380x720"
+geometry
+drag "$((X + WIDTH / 2))" "$((Y + HEIGHT - 2))" 0 60
+eventually size_is 1380 780 || fail "bottom edge: ${WIDTH}x$HEIGHT instead of 1380x780"
+geometry
+start_x=$X start_y=$Y
+drag "$((X + 1))" "$((Y + 1))" 80 40
+eventually size_is 1300 740 || fail "top-left corner: ${WIDTH}x$HEIGHT instead of 1300x740"
+geometry
+[ "$X" -eq $((start_x + 80)) ] && [ "$Y" -eq $((start_y + 40)) ] ||
+    fail "top-left corner moved the window to $X,$Y instead of $((start_x + 80)),$((start_y + 40))"
+# Dragged far inwards, an edge stops at the minimum size.
+drag "$((X + WIDTH - 2))" "$((Y + HEIGHT - 2))" -600 -400
+eventually size_is 1024 600 || fail "bottom-right corner inwards: ${WIDTH}x$HEIGHT instead of 1024x600"
 
 # The minimise button minimises the window.
 geometry
