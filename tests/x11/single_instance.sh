@@ -5,23 +5,8 @@
 # Usage: single_instance.sh PATH/TO/drovik
 set -euo pipefail
 client="$1"
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/../support/real_window_test.sh"
 
-. "$(dirname "$0")/../support/x_session.sh"
-start_x_session "$work"
-export QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled:
-
-eventually() {
-    for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
 hidden() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
 active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 

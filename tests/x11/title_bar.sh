@@ -5,21 +5,7 @@
 # Usage: title_bar.sh PATH/TO/drovik
 set -euo pipefail
 client="$1"
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# Xvfb picks a free display itself and reports it.
-. "$(dirname "$0")/../support/x_session.sh"
-start_x_session "$work"
-export QT_QPA_PLATFORM=xcb
-# No session bus: nothing may outlive the test, and the client starts without a stored token.
-export DBUS_SESSION_BUS_ADDRESS=disabled:
+. "$(dirname "$0")/../support/real_window_test.sh"
 
 "$client" >"$work/client.log" 2>&1 &
 client_pid=$!
@@ -31,13 +17,6 @@ geometry() { # sets X Y WIDTH HEIGHT of the client window
     eval "$(xdotool getwindowgeometry --shell "$window")"
 }
 maximized() { xprop -id "$window" _NET_WM_STATE | grep -q '_NET_WM_STATE_MAXIMIZED_HORZ.*_NET_WM_STATE_MAXIMIZED_VERT\|_NET_WM_STATE_MAXIMIZED_VERT.*_NET_WM_STATE_MAXIMIZED_HORZ'; }
-# Runs the command until it succeeds, for at most 10 s: the window manager and the client answer
-# in their own time, slowly on a loaded machine.
-eventually() {
-    for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-not() { ! "$@"; }
 size_is() { geometry; [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ]; }
 moved() { geometry; [ "$X" -ne "$1" ] || [ "$Y" -ne "$2" ]; }
 hidden() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
