@@ -20,6 +20,7 @@
 #include "kit/theme.h"
 #include "kit/wrapped_text.h"
 #include "memory_store.h"
+#include "pixel_mask.h"
 #include "pixel_probe.h"
 
 namespace {
@@ -68,22 +69,11 @@ QString placeholder(int index) {
     return QStringLiteral("МОДУЛЬ %1 В РАЗРАБОТКЕ...").arg(index);
 }
 
-// Where the note's dark green is drawn, edges half covered included, as a mask cut to its bounds,
-// so that two pictures of the same text compare equal wherever each was placed. The title, the
-// shield and the frame are bright green and stay out.
-QImage noteMask(const QImage &image) {
-    const PixelProbe::Predicate isNote = [](QColor c) {
-        return c.alpha() >= 128 && c.red() < 0x20 && c.green() >= 0x40 && c.green() <= 0x90 &&
-               c.blue() < 0x40;
-    };
-    const QRect bounds = PixelProbe::boundsWhere(image, isNote);
-    QImage mask(bounds.size(), QImage::Format_Mono);
-    mask.fill(0);
-    for (int y = 0; y < bounds.height(); ++y)
-        for (int x = 0; x < bounds.width(); ++x)
-            if (isNote(image.pixelColor(bounds.topLeft() + QPoint(x, y))))
-                mask.setPixel(x, y, 1);
-    return mask;
+// The note's dark green, edges half covered included; the title, the shield and the frame are
+// bright green and stay out.
+bool noteGreen(QColor c) {
+    return c.alpha() >= 128 && c.red() < 0x20 && c.green() >= 0x40 && c.green() <= 0x90 &&
+           c.blue() < 0x40;
 }
 
 } // namespace
@@ -233,9 +223,9 @@ private slots:
                 QStringLiteral("ВАША ЦИФРОВАЯ ПОДПИСЬ НАВСЕГДА ЗАФИКСИРОВАНА В ИЗОЛИРОВАННОМ ЯДРЕ"),
                 Qt::AlignHCenter);
         }
-        const QImage drawnMask = noteMask(drawn);
+        const QImage drawnMask = maskWhere(drawn, noteGreen);
         QVERIFY(!drawnMask.isNull());
-        QCOMPARE(drawnMask, noteMask(expected));
+        QCOMPARE(drawnMask, maskWhere(expected, noteGreen));
     }
 
     void menuEntries_data() {

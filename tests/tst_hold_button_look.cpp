@@ -4,6 +4,7 @@
 #include "console/hold_to_sign_button.h"
 #include "kit/theme.h"
 #include "kit/wrapped_text.h"
+#include "pixel_mask.h"
 #include "pixel_probe.h"
 
 namespace {
@@ -13,18 +14,9 @@ const QRgb fillColour = 0x4D00FFFF; // cyan at 30%
 constexpr int frame = 2;
 constexpr int buttonWidth = 800;
 
-// Where the caption's pixels are: cyan at full strength, cut to their bounds so that two
-// pictures of the same caption compare equal wherever each was placed.
+// The caption is cyan at full strength; the fill under it is at 30%.
 QImage captionMask(const QImage &image, QRect area) {
-    const PixelProbe::Predicate isCaption = PixelProbe::near(QColor::fromRgba(cyan), 40);
-    const QRect bounds = PixelProbe::boundsWhere(image, isCaption, area);
-    QImage mask(bounds.size(), QImage::Format_Mono);
-    mask.fill(0);
-    for (int y = 0; y < bounds.height(); ++y)
-        for (int x = 0; x < bounds.width(); ++x)
-            if (isCaption(image.pixelColor(bounds.topLeft() + QPoint(x, y))))
-                mask.setPixel(x, y, 1);
-    return mask;
+    return maskWhere(image, PixelProbe::near(QColor::fromRgba(cyan), 40), area);
 }
 
 // The caption as a 16 px bold text with the given letter spacing, centred over the fill.
