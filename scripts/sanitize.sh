@@ -7,10 +7,11 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${DROVIK_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
 
 "$root/scripts/setup"
-# -O1 and line tables only: what the sanitizers need for exact reports, at a fraction of the
-# compile time of a full debug build.
-DROVIK_BUILD_DIR="$build" DROVIK_BUILD_TYPE=Debug "$root/scripts/build.sh" -DDROVIK_SANITIZE=ON \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
+# A release build (Qt's own assertions off, as in the product) at -O1 with line tables only:
+# what the sanitizers need for exact reports, at a fraction of the compile time of -O2 -g.
+DROVIK_BUILD_DIR="$build" DROVIK_BUILD_TYPE=RelWithDebInfo "$root/scripts/build.sh" \
+    -DDROVIK_SANITIZE=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 
 # Leaks are checked too, at each test's exit; the real keychain test runs as well. The one
 # suppressed finding lies in Qt's own headers (see the file).

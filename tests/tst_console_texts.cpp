@@ -15,6 +15,7 @@
 #include "console/module_placeholder.h"
 #include "console/operator_header.h"
 #include "console/warning_banner.h"
+#include "console_harness.h"
 #include "fake_service.h"
 #include "kit/sidebar_item.h"
 #include "kit/theme.h"
@@ -48,27 +49,6 @@ QStringList shownTexts(QWidget *root) {
     return texts;
 }
 
-// What the module area shows, in words a table can hold.
-QString describe(QWidget *module) {
-    if (qobject_cast<HomeTerminal *>(module))
-        return QStringLiteral("home");
-    if (qobject_cast<AccessDeniedPanel *>(module))
-        return QStringLiteral("denied");
-    if (qobject_cast<FinanceScreen *>(module))
-        return QStringLiteral("finance");
-    if (qobject_cast<LegalScreen *>(module))
-        return QStringLiteral("legal");
-    if (qobject_cast<ModulePlaceholder *>(module))
-        for (const QLabel *label : module->findChildren<QLabel *>())
-            if (label->text().startsWith(QStringLiteral("МОДУЛЬ")))
-                return label->text();
-    return QStringLiteral("?");
-}
-
-QString placeholder(int index) {
-    return QStringLiteral("МОДУЛЬ %1 В РАЗРАБОТКЕ...").arg(index);
-}
-
 // The note's dark green, edges half covered included; the title, the shield and the frame are
 // bright green and stay out.
 bool noteGreen(QColor c) {
@@ -80,27 +60,10 @@ bool noteGreen(QColor c) {
 
 Q_DECLARE_METATYPE(Place)
 
-class TestConsoleTexts : public QObject {
+class TestConsoleTexts : public QObject, ConsoleHarness {
     Q_OBJECT
 
     std::unique_ptr<FakeService> service;
-    std::unique_ptr<DrovikApp> app;
-    DrovikDashboardScreen *console = nullptr;
-
-    void open(const ConsoleProfile &profile) {
-        console = new DrovikDashboardScreen(profile);
-        app = std::make_unique<DrovikApp>(console);
-        app->resize(1280, 720);
-        app->show();
-        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
-    }
-
-    void choose(int index) {
-        SidebarItem *item = console->menuItems().value(index);
-        QVERIFY(item);
-        console->findChild<ConsoleSidebar *>()->menuArea()->ensureWidgetVisible(item);
-        QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
-    }
 
     // Opens the console where `place` is shown and returns that part of it.
     QWidget *show(Place place) {
@@ -126,10 +89,7 @@ private slots:
         service = std::make_unique<FakeService>();
         installMemoryStore();
     }
-    void cleanup() {
-        app.reset();
-        console = nullptr;
-    }
+    void cleanup() { close(); }
 
     void fixedTexts_data() {
         QTest::addColumn<Place>("place");
@@ -273,7 +233,7 @@ private slots:
             const int entries = level >= 5 ? 15 : 12;
             for (int index = 0; index < entries; ++index) {
                 const bool locked = level < required[index];
-                QString view = content.value(index, placeholder(index));
+                QString view = content.value(index, placeholderText(index));
                 if (locked)
                     view = QStringLiteral("home");
                 else if (level == 0 && index != 0 && index != 11)
@@ -294,7 +254,7 @@ private slots:
         QVERIFY(item);
         QCOMPARE(item->isLocked(), locked);
         choose(index);
-        QCOMPARE(describe(console->activeModule()), view);
+        QCOMPARE(describeModule(console->activeModule()), view);
     }
 };
 

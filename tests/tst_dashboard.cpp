@@ -16,6 +16,7 @@
 #include "console/legal_screen.h"
 #include "console/module_placeholder.h"
 #include "console/operator_header.h"
+#include "console_harness.h"
 #include "core/contract_signing.h"
 #include "fake_service.h"
 #include "kit/hacker_button.h"
@@ -35,63 +36,20 @@ ConsoleProfile profileAt(const QString &level, std::optional<QString> avatar = s
                           std::move(avatar),       false};
 }
 
-// What the module area shows, in words a table can hold.
-QString describe(QWidget *module) {
-    if (qobject_cast<HomeTerminal *>(module))
-        return QStringLiteral("home");
-    if (qobject_cast<AccessDeniedPanel *>(module))
-        return QStringLiteral("denied");
-    if (qobject_cast<FinanceScreen *>(module))
-        return QStringLiteral("finance");
-    if (qobject_cast<LegalScreen *>(module))
-        return QStringLiteral("legal");
-    if (qobject_cast<ModulePlaceholder *>(module)) {
-        const QList<QLabel *> labels = module->findChildren<QLabel *>();
-        for (const QLabel *label : labels)
-            if (label->text().startsWith(QStringLiteral("МОДУЛЬ")))
-                return label->text();
-    }
-    return QStringLiteral("?");
-}
-
-QString placeholder(int index) {
-    return QStringLiteral("МОДУЛЬ %1 В РАЗРАБОТКЕ...").arg(index);
-}
-
 } // namespace
 
-class TestDashboard : public QObject {
+class TestDashboard : public QObject, ConsoleHarness {
     Q_OBJECT
 
     std::unique_ptr<FakeService> service;
     MemoryStore *store = nullptr;
-    std::unique_ptr<DrovikApp> app;
-    DrovikDashboardScreen *console = nullptr;
-
-    void open(const ConsoleProfile &profile) {
-        console = new DrovikDashboardScreen(profile);
-        app = std::make_unique<DrovikApp>(console);
-        app->resize(1280, 720);
-        app->show();
-        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
-    }
-
-    void choose(int index) {
-        SidebarItem *item = console->menuItems().value(index);
-        QVERIFY(item);
-        console->findChild<ConsoleSidebar *>()->menuArea()->ensureWidgetVisible(item);
-        QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
-    }
 
 private slots:
     void init() {
         service = std::make_unique<FakeService>();
         store = installMemoryStore();
     }
-    void cleanup() {
-        app.reset();
-        console = nullptr;
-    }
+    void cleanup() { close(); }
 
     void gating_data() {
         QTest::addColumn<QString>("level");
@@ -109,25 +67,39 @@ private slots:
         QTest::newRow("not a number")
             << "abc" << 0 << QList<int>{2, 3, 4, 5, 6, 7, 8, 9, 10} << false << deniedUnlessOpen;
         QTest::newRow("1") << "1" << 1 << QList<int>{4, 5, 6, 7, 8, 9, 10} << false
-                           << QStringList{"home",         "МОДУЛЬ 1 В РАЗРАБОТКЕ...",
-                                          "finance",      placeholder(3),
-                                          placeholder(3), placeholder(3),
-                                          placeholder(3), placeholder(3),
-                                          placeholder(3), placeholder(3),
-                                          placeholder(3), "legal"};
-        QTest::newRow("blanks around 3")
-            << " 3 " << 3 << QList<int>{7, 10} << false
-            << QStringList{"home",         placeholder(1), "finance",      placeholder(3),
-                           placeholder(4), placeholder(5), placeholder(6), placeholder(6),
-                           placeholder(8), placeholder(9), placeholder(9), "legal"};
-        QStringList allOpen{"home", placeholder(1), "finance"};
+                           << QStringList{"home",
+                                          "МОДУЛЬ 1 В РАЗРАБОТКЕ...",
+                                          "finance",
+                                          placeholderText(3),
+                                          placeholderText(3),
+                                          placeholderText(3),
+                                          placeholderText(3),
+                                          placeholderText(3),
+                                          placeholderText(3),
+                                          placeholderText(3),
+                                          placeholderText(3),
+                                          "legal"};
+        QTest::newRow("blanks around 3") << " 3 " << 3 << QList<int>{7, 10} << false
+                                         << QStringList{"home",
+                                                        placeholderText(1),
+                                                        "finance",
+                                                        placeholderText(3),
+                                                        placeholderText(4),
+                                                        placeholderText(5),
+                                                        placeholderText(6),
+                                                        placeholderText(6),
+                                                        placeholderText(8),
+                                                        placeholderText(9),
+                                                        placeholderText(9),
+                                                        "legal"};
+        QStringList allOpen{"home", placeholderText(1), "finance"};
         for (int index = 3; index <= 10; ++index)
-            allOpen << placeholder(index);
+            allOpen << placeholderText(index);
         allOpen << "legal";
         QTest::newRow("4") << "4" << 4 << QList<int>{} << false << allOpen;
         QTest::newRow("5") << "5" << 5 << QList<int>{} << true
-                           << (allOpen +
-                               QStringList{placeholder(12), placeholder(13), placeholder(14)});
+                           << (allOpen + QStringList{placeholderText(12), placeholderText(13),
+                                                     placeholderText(14)});
         QTest::newRow("-1") << "-1" << -1 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}
                             << false << QStringList(12, "home");
     }
@@ -141,7 +113,7 @@ private slots:
 
         QCOMPARE(console->header()->levelTag()->text(),
                  QStringLiteral("ACCESS: LEVEL %1").arg(shownLevel));
-        QCOMPARE(describe(console->activeModule()), QStringLiteral("home"));
+        QCOMPARE(describeModule(console->activeModule()), QStringLiteral("home"));
 
         QList<int> indices = console->menuItems().keys();
         QList<int> lockedNow;
@@ -166,7 +138,7 @@ private slots:
         QStringList seen;
         for (int index : indices) {
             choose(index);
-            seen << describe(console->activeModule());
+            seen << describeModule(console->activeModule());
             const SidebarItem *active = console->menuItems().value(console->activeIndex());
             QVERIFY(active->isActive());
         }

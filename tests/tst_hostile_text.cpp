@@ -256,8 +256,10 @@ private slots:
                 showsTagsLiterally(label);
         }
         QCOMPARE(shell->size(), windowSize);
+        // The frame, the dialog and its scroll area follow a new height one layout pass after
+        // another: wait until they have, and fail if they never do.
         for (QWidget *neighbour : neighbours)
-            QCOMPARE(cutOff(neighbour), QString());
+            QTRY_COMPARE(cutOff(neighbour), QString());
 
         // Drawing finishes (no file is read) and draws no markup colour.
         const QImage picture = shell->grab().toImage();
