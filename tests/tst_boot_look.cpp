@@ -123,6 +123,9 @@ private slots:
         app.reset();
         drawn.clear();
     }
+    // A boot left in one of its pauses (at most the 2 s after a failed update) ends when the pause
+    // does; until then it is a suspended frame, which LeakSanitizer would count as lost at exit.
+    void cleanupTestCase() { QTest::qWait(2500); }
 
     // Every state whose status matches is drawn in one accent: the bar's fill and the status
     // line, with no trace of the other accent.

@@ -47,6 +47,10 @@ private slots:
     }
     void init() { installMemoryStore(); }
     void cleanup() { app.reset(); }
+    // The boot screens raised here were replaced during their first pause; their sequences end
+    // when it does. Until then each is a suspended frame, which LeakSanitizer would count as lost
+    // at exit.
+    void cleanupTestCase() { QTest::qWait(1000); }
 
     void theWindowStartsWithTheBootScreen() {
         app = std::make_unique<DrovikApp>();
