@@ -409,7 +409,9 @@ private slots:
         QCOMPARE(h->field("securityKey")->text(), QString("key"));
         QVERIFY(!h->app->notice()->isVisible());
         QCOMPARE(h->dialog->findChild<QrCodeView *>()->text(), enrolmentLink);
-        QCOMPARE(readQrCodes(qrPanel()->grab().toImage()), QStringList{enrolmentLink});
+        // Read once the dialog has settled on its new height (the error line made it grow); a
+        // code that never becomes readable again fails here.
+        QTRY_COMPARE(readQrCodes(qrPanel()->grab().toImage()), QStringList{enrolmentLink});
     }
 
     // The button stays and answers while a verification runs.
