@@ -56,7 +56,6 @@ void DrovikApp::replaceScreen(QWidget *screen) {
         _transition = new PageTransition(oldScreen, screen, this);
         _transition->stackUnder(_modal ? static_cast<QWidget *>(_modal) : _notice);
     }
-    emit screenReplaced(screen);
 }
 
 void DrovikApp::openModal(QWidget *dialog) {
@@ -89,10 +88,6 @@ void DrovikApp::showNotice(const QString &text, std::chrono::milliseconds durati
 void DrovikApp::setScreenInput(ScreenInput input) {
     if (_screen)
         _screen->setEnabled(input == ScreenInput::open);
-}
-
-DrovikApp *DrovikApp::of(const QWidget *widget) {
-    return widget ? qobject_cast<DrovikApp *>(widget->window()) : nullptr;
 }
 
 void DrovikApp::resizeEvent(QResizeEvent *event) {

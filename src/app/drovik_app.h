@@ -38,15 +38,8 @@ public:
     void showNotice(const QString &text, std::chrono::milliseconds duration);
     NoticeBar *notice() const { return _notice; }
 
-    // The application window that shows this widget, if any.
-    static DrovikApp *of(const QWidget *widget);
-    Navigator *navigator() const { return _navigator; }
-
     // The process-wide look: dark palette, "Courier" everywhere, the screen background.
     static void applyTheme();
-
-signals:
-    void screenReplaced(QWidget *screen);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -20,8 +20,6 @@ public:
 
     PageTransition(const QPixmap &oldScreen, QWidget *newScreen, QWidget *window);
 
-    // Where the transition stands, 0 to 1, eased.
-    double progress() const { return _progress; }
     // Stops the transition where it stands at the given progress (for pictures of it).
     void freezeAt(double progress);
 

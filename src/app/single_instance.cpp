@@ -23,8 +23,11 @@ constexpr int connectTimeoutMs = 500;
 } // namespace
 
 SingleInstance::SingleInstance(const QString &name, const QString &folder)
-    : _socketPath(runtimeFolder(folder) + QLatin1Char('/') + name + QStringLiteral(".socket"))
-    , _lock(runtimeFolder(folder) + QLatin1Char('/') + name + QStringLiteral(".lock")) {
+    : SingleInstance(runtimeFolder(folder) + QLatin1Char('/') + name, AtPath{}) {}
+
+SingleInstance::SingleInstance(const QString &path, AtPath)
+    : _socketPath(path + QStringLiteral(".socket"))
+    , _lock(path + QStringLiteral(".lock")) {
     // Only a dead holder makes a lock stale, never its age: a client may run for weeks.
     _lock.setStaleLockTime(0);
     _isFirst = _lock.tryLock(0);

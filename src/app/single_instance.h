@@ -28,6 +28,10 @@ signals:
     void activationRequested();
 
 private:
+    struct AtPath {};
+    // `path` is the lock's and the socket's path without their endings.
+    SingleInstance(const QString &path, AtPath);
+
     QString _socketPath;
     QLockFile _lock;
     bool _isFirst = false;
