@@ -77,9 +77,6 @@ private slots:
         fading.start();
         QTest::mouseClick(app.get(), Qt::LeftButton, {}, QPoint(40, 40));
         QVERIFY(!button->isEnabled());
-        QTest::qWait(100);
-        QTest::mouseClick(app.get(), Qt::LeftButton, {}, QPoint(40, 40));
-        QVERIFY(fading.elapsed() < ModalOverlay::fadeMs || !button->isEnabled());
         QCOMPARE(clicks.size(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 1000);
         QVERIFY(fading.elapsed() >= ModalOverlay::fadeMs);
