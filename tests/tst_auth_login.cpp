@@ -3,11 +3,13 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVariantAnimation>
 
 #include "auth_harness.h"
 #include "console/dashboard_screen.h"
+#include "core/login_flow.h"
 #include "json_literal.h"
 #include "kit/animated_height.h"
 #include "kit/theme.h"
@@ -427,13 +429,16 @@ private slots:
         QCOMPARE(h->service->requestsTo("/login").size(), 1);
     }
 
+    // The answer arrives while the dialog fades out; it must leave the closing dialog as it was.
     void lateRefusalChangesNothing() {
-        h->service->script("/login", ScriptedReply::json(401, secondFactorDemand, 100));
+        h->service->script("/login", ScriptedReply::json(401, secondFactorDemand));
         openWithCredentials();
+        auto *flow = h->dialog->findChild<LoginFlow *>();
+        QVERIFY(flow);
+        QSignalSpy answered(flow, &LoginFlow::answered);
         h->pressStepButton();
         h->clickLink("cancelLink");
-        QTest::qWait(250);
-        // Still fading out: the outcome must leave the closing dialog as it was.
+        QTRY_COMPARE(answered.count(), 1);
         QVERIFY(h->dialog);
         QCOMPARE(h->dialog->currentStep(), AuthStep::loginCreds);
         QVERIFY(h->dialog->isLoading());

@@ -26,16 +26,10 @@ QCoro::Task<> LoginFlow::submitCredentials(QString identifier, QString securityK
     const ApiResult result = co_await ApiService::login(identifierAsSent(identifier), securityKey);
     if (result.success && result.data.isObject())
         AuthModalState::finishLogin(state, result.data.toObject());
-    if (!self || !_state->isOpen())
+    if (!self)
         co_return;
-    if (!result.success && result.error == QJsonValue(secondFactorDemand))
-        _state->endRequestAt(AuthStep::login2FA);
-    else if (!result.success)
-        _state->endRequestWithError(AuthModalState::failureText(result, QStringLiteral("ОТКАЗ")));
-    else if (!result.data.isObject())
-        _state->endRequestWithError(QStringLiteral("КРИТИЧЕСКАЯ ОШИБКА СЕТИ"));
-    else
-        _state->endRequest();
+    _applyCredentialsAnswer(result);
+    emit answered();
 }
 
 QCoro::Task<> LoginFlow::submitCode(QString identifier, QString securityKey, QString code) {
@@ -48,8 +42,28 @@ QCoro::Task<> LoginFlow::submitCode(QString identifier, QString securityKey, QSt
         co_await ApiService::login(identifierAsSent(identifier), securityKey, code.trimmed());
     if (result.success && result.data.isObject())
         AuthModalState::finishLogin(state, result.data.toObject());
-    if (!self || !_state->isOpen())
+    if (!self)
         co_return;
+    _applyCodeAnswer(result);
+    emit answered();
+}
+
+void LoginFlow::_applyCredentialsAnswer(const ApiResult &result) {
+    if (!_state->isOpen())
+        return;
+    if (!result.success && result.error == QJsonValue(secondFactorDemand))
+        _state->endRequestAt(AuthStep::login2FA);
+    else if (!result.success)
+        _state->endRequestWithError(AuthModalState::failureText(result, QStringLiteral("ОТКАЗ")));
+    else if (!result.data.isObject())
+        _state->endRequestWithError(QStringLiteral("КРИТИЧЕСКАЯ ОШИБКА СЕТИ"));
+    else
+        _state->endRequest();
+}
+
+void LoginFlow::_applyCodeAnswer(const ApiResult &result) {
+    if (!_state->isOpen())
+        return;
     if (!result.success)
         _state->endRequestWithError(
             AuthModalState::failureText(result, QStringLiteral("КОД НЕВЕРЕН")));

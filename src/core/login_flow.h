@@ -5,6 +5,7 @@
 #include <QString>
 
 class AuthModalState;
+struct ApiResult;
 
 // The log-in with identifier and security key and, when the service demands it, the six-digit
 // one-time code. It writes the dialog's shared state and hands a successful log-in to the state's
@@ -18,6 +19,14 @@ public:
     QCoro::Task<> submitCredentials(QString identifier, QString securityKey);
     QCoro::Task<> submitCode(QString identifier, QString securityKey, QString code);
 
+signals:
+    // The service's answer to a request has been dealt with, also when the dialog closed while
+    // it was on its way (and so the answer changed nothing).
+    void answered();
+
 private:
+    void _applyCredentialsAnswer(const ApiResult &result);
+    void _applyCodeAnswer(const ApiResult &result);
+
     AuthModalState *_state;
 };
