@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -24,14 +25,15 @@ struct SchedulingAttributes {
 // The shortest slice the kernel accepts.
 constexpr std::uint64_t shortSliceNs = 100'000;
 
-void setSlice(std::uint64_t slice) {
+void setTurns(std::uint64_t slice, int nice) {
 #ifdef SYS_sched_setattr
     SchedulingAttributes attributes;
-    attributes.nice = getpriority(PRIO_PROCESS, 0);
+    attributes.nice = nice;
     attributes.runtime = slice;
     syscall(SYS_sched_setattr, 0, &attributes, 0);
 #else
     (void)slice;
+    (void)nice;
 #endif
 }
 
@@ -40,11 +42,11 @@ void setSlice(std::uint64_t slice) {
 namespace cpu_slices {
 
 void preferShortSlices() {
-    setSlice(shortSliceNs);
+    setTurns(shortSliceNs, getpriority(PRIO_PROCESS, 0));
 }
 
-void preferDefaultSlices() {
-    setSlice(0);
+void preferBackgroundTurns() {
+    setTurns(0, std::min(getpriority(PRIO_PROCESS, 0) + backgroundNice, 19));
 }
 
 } // namespace cpu_slices

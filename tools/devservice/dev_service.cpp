@@ -48,13 +48,13 @@ QString absentUserDigest(int iterations) {
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(digest.toBase64()));
 }
 
-// Runs a digest on the pool. Its threads take the default turns on a core while the event loop
-// takes short ones, so that cheap requests are answered between slices of a digest.
+// Runs a digest on the pool. Its threads give way on a contended core, so that cheap requests
+// are answered between slices of a digest.
 template <typename Function, typename... Args>
 auto onDigestThread(QThreadPool &pool, Function function, Args... args) {
     return QtConcurrent::run(&pool, [function = std::move(function), args...] {
-        thread_local const bool defaultSlices = (cpu_slices::preferDefaultSlices(), true);
-        (void)defaultSlices;
+        thread_local const bool backgroundTurns = (cpu_slices::preferBackgroundTurns(), true);
+        (void)backgroundTurns;
         return function(args...);
     });
 }
