@@ -29,7 +29,7 @@ extra=(libxcb1-dev libxcb-shm0-dev iproute2 util-linux binutils)
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDROVIK_BUILD_TESTS=OFF \
     -DDROVIK_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target drovik drovik-devservice \
-    drovik-bench-baseline drovik-bench-probe drovik-bench-operator
+    drovik-bench-baseline drovik-bench-probe drovik-bench-operator drovik-bench-soak
 
 samples="$(mktemp)"
 trap 'rm -f "$samples"' EXIT

@@ -10,6 +10,7 @@ client="$build/src/drovik"
 floor="$build/bench/drovik-bench-baseline"
 probe="$build/bench/drovik-bench-probe"
 operator="$build/bench/drovik-bench-operator"
+soak="$build/bench/soak/drovik-bench-soak"
 service="$build/tools/devservice/drovik-devservice"
 
 # shellcheck source=../tests/support/x_session.sh
@@ -239,3 +240,14 @@ for round in $(seq "$rounds"); do
         fi
     fi
 done
+
+# Once, after the rounds: a long session in the client's window against the same service. The
+# soak prints its PSS after the first round of each action and after all of them.
+round=1
+say "soak: 200 dialogs, 2000 module switches, 50 log-out and log-in cycles"
+if "$soak" --db "$work/service.db" >"$work/soak.out" 2>"$work/soak.log"; then
+    record soak_pss_first drovik "$(awk '$1 == "pss_first_kb" { print $2 }' "$work/soak.out")"
+    record soak_pss_after drovik "$(awk '$1 == "pss_after_kb" { print $2 }' "$work/soak.out")"
+else
+    say "the soak stopped: $(grep -v '^drovik.devservice' "$work/soak.log" | tail -n3 | tr '\n' ' ')"
+fi

@@ -94,6 +94,15 @@ row "Private memory (USS) there" uss_console MB 1024 "–" "–" uss_welcome
 row "Banner pulse CPU over 10 s" pulse_cpu ms 1 "$pulse_goal" "$pulse_met"
 row "Wake-ups over 10 s of pulse" pulse_wakeups "" 1 "–" "–"
 row "Stripped binary" binary_kb KB 1 "–" "–"
+soak_first="$(median soak_pss_first drovik)" soak_after="$(median soak_pss_after drovik)"
+soak_growth="$(awk -v a="$soak_after" -v b="$soak_first" 'BEGIN { printf "%.1f", (a - b) / 1024 }')"
+[ -n "$soak_first" ] && [ -n "$soak_after" ] || soak_growth="–"
+printf '| %s | %s | – | – | – | – | %s | %s |\n' "PSS after the soak's first round" \
+    "$(cell soak_pss_first drovik MB 1024)" "–" "–"
+printf '| %s | %s | – | – | – | – | %s | %s |\n' "PSS after the whole soak" \
+    "$(cell soak_pss_after drovik MB 1024)" "–" "–"
+printf '| %s | %s MB | – | – | – | – | %s | %s |\n' "PSS growth over the soak" "$soak_growth" \
+    "≤ 1 MB" "$(verdict 'a - b <= 1024' "$soak_after" "$soak_first")"
 cat <<'FOOTER'
 
 The floor is `bench/baseline`: a bare frameless 1280×720 Qt Widgets window with one label, and
@@ -104,5 +113,8 @@ from exec to the first screen grab (every 5 ms) that shows the content. CPU is u
 time from `/proc/<pid>/stat` (10 ms ticks); wake-ups are the voluntary context switches of all
 threads; PSS and USS are from `/proc/<pid>/smaps_rollup`. Both move with what else runs on the
 machine: PSS splits each library page among the processes that map it, and USS counts the pages
-no other process maps.
+no other process maps. The soak (`bench/soak`, once per run) drives the client's window against
+the dev service: 200 openings and closings of the log-in dialog, 2 000 module switches in the
+console and 50 log-out and log-in cycles, each operator at level 5; its first round is one of
+each, and PSS is read in the console after each part has settled.
 FOOTER

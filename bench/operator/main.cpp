@@ -4,15 +4,10 @@
 // drovik-bench-operator forget: removes a kept token, so that the client starts logged out.
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QUrl>
-#include <QUrlQuery>
 #include <cstdio>
 
-#include "services/api_service.h"
-#include "services/json_text.h"
+#include "enrolment.h"
 #include "services/secure_storage.h"
-#include "totp.h"
 
 namespace {
 
@@ -22,30 +17,11 @@ int fail(const QString &message) {
 }
 
 QCoro::Task<int> enrol(QString login, QString key) {
-    const OrderedJsonFields form = {
-        {QStringLiteral("login"), login},
-        {QStringLiteral("password"), key},
-        {QStringLiteral("first_name"), QStringLiteral("Bench")},
-        {QStringLiteral("last_name"), QStringLiteral("Operator")},
-        {QStringLiteral("birth_date"), QStringLiteral("01.01.1990")},
-        {QStringLiteral("telegram"), QString()},
-    };
-    const ApiResult registered = co_await ApiService::registerUser(form);
-    if (!registered.success)
-        co_return fail(QStringLiteral("registration refused: ") + jsonScalarText(registered.error));
-    const QUrl enrolment(registered.data[QStringLiteral("totp_uri")].toString());
-    const std::optional<QByteArray> secret =
-        totp::base32Decode(QUrlQuery(enrolment).queryItemValue(QStringLiteral("secret")));
-    if (!secret)
-        co_return fail(QStringLiteral("the service sent no usable one-time-code secret"));
-
-    const QString code = totp::codeAt(*secret, QDateTime::currentSecsSinceEpoch());
-    const ApiResult verified = co_await ApiService::verifyRegister(login, code);
-    const QString token = verified.data[QStringLiteral("token")].toString();
-    if (!verified.success || token.isEmpty())
-        co_return fail(QStringLiteral("enrolment refused: ") + jsonScalarText(verified.error));
+    const Enrolment enrolment = co_await enrolOperator(login, key);
+    if (!enrolment.error.isEmpty())
+        co_return fail(enrolment.error);
     try {
-        co_await SecureStorage::saveToken(token);
+        co_await SecureStorage::saveToken(enrolment.token);
     } catch (const SecureStorageError &error) {
         co_return fail(QStringLiteral("cannot store the token: ") +
                        QString::fromUtf8(error.what()));

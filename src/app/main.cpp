@@ -9,6 +9,7 @@
 
 #include "app/drovik_app.h"
 #include "app/edge_resize.h"
+#include "app/memory_policy.h"
 #include "app/single_instance.h"
 #include "services/linux_platform.h"
 
@@ -57,6 +58,7 @@ bool argumentsAccepted(int argc, char *argv[]) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    memory_policy::returnLargeBlocksWhenFreed();
     if (argc > 1 && !argumentsAccepted(argc, argv))
         return EXIT_FAILURE;
     QApplication application(argc, argv);

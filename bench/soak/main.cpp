@@ -1,0 +1,188 @@
+// drovik-bench-soak: a long session in the real window against the dev service, to show that
+// it does not grow. It enrols one operator per log-in, then opens and cancels the log-in dialog,
+// switches the console's modules and logs out and in again, as often as asked, and prints the
+// process's PSS after the first round of each and after all of them:
+//   pss_first_kb N
+//   pss_after_kb N
+// With --db PATH it uses a running service, at the client's own address or --service URL (PATH
+// is its database, where the operators get level 5); without, it runs one of its own in this
+// process, with cheap digests (the sanitizer build's run).
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <memory>
+
+#include "app/drovik_app.h"
+#include "app/memory_policy.h"
+#include "auth/welcome_screen.h"
+#include "console/dashboard_screen.h"
+#include "dev_service.h"
+#include "enrolment.h"
+#include "http_front.h"
+#include "services/api_service.h"
+#include "soak_driver.h"
+#include "user_store.h"
+
+namespace {
+
+struct SoakCounts {
+    int dialogs = 200;
+    int switches = 2000;
+    int cycles = 50;
+};
+
+int fail(const QString &message) {
+    std::fprintf(stderr, "drovik-bench-soak: %s\n", qPrintable(message));
+    return 1;
+}
+
+// The process's proportional set size in kB, from the kernel's summary of its mappings.
+long pssKb() {
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return -1;
+    // A file of the kernel's has no size: read it whole rather than line by line to its end.
+    for (const QByteArray &line : rollup.readAll().split('\n'))
+        if (line.startsWith("Pss:"))
+            return line.simplified().split(' ').value(1).toLong();
+    return -1;
+}
+
+// Lets deferred deletions and the last animations finish before memory is read.
+long settledPssKb() {
+    QTest::qWait(1000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return pssKb();
+}
+
+// The service on this machine, in this process: a fresh database, cheap digests.
+struct OwnService {
+    QTemporaryDir folder;
+    std::unique_ptr<UserStore> store;
+    std::unique_ptr<DevService> service;
+    std::unique_ptr<HttpFront> front;
+
+    bool start() {
+        store = std::make_unique<UserStore>(folder.filePath(QStringLiteral("soak.sqlite")));
+        if (store->open())
+            return false;
+        ServiceSettings settings;
+        settings.passwordIterations = 1000;
+        settings.latestVersion = QStringLiteral(DROVIK_VERSION);
+        service = std::make_unique<DevService>(*store, settings);
+        front = std::make_unique<HttpFront>(*service, QString());
+        const quint16 port = front->listen(QHostAddress::LocalHost, 0);
+        ApiService::setBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        return port != 0;
+    }
+};
+
+QCoro::Task<QList<SoakOperator>> enrolOperators(int count, UserStore &levels) {
+    QList<SoakOperator> operators;
+    for (int index = 0; index < count; ++index) {
+        // The process id keeps the names of two soaks on one database apart.
+        SoakOperator who{
+            QStringLiteral("soak%1_%2").arg(QCoreApplication::applicationPid()).arg(index),
+            QStringLiteral("soak-key-%1").arg(index),
+            {}};
+        const Enrolment enrolment = co_await enrolOperator(who.login, who.key);
+        if (!enrolment.error.isEmpty()) {
+            fail(enrolment.error);
+            co_return {};
+        }
+        // Level 5 opens every module, the contract and its pulsing banner included.
+        if (!levels.setLevel(who.login, 5)) {
+            fail(QStringLiteral("cannot set the level of ") + who.login);
+            co_return {};
+        }
+        who.secret = enrolment.secret;
+        operators.append(who);
+    }
+    co_return operators;
+}
+
+int soak(const SoakCounts &counts, UserStore &levels) {
+    const QList<SoakOperator> operators = QCoro::waitFor(enrolOperators(counts.cycles + 1, levels));
+    if (operators.size() != counts.cycles + 1)
+        return 1;
+
+    DrovikApp::applyTheme();
+    DrovikApp window(new WelcomeScreen);
+    window.resize(1280, 720);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return fail(QStringLiteral("the window was not shown"));
+    SoakDriver driver(window);
+
+    // One of each first, so that every cache and pool that a round fills is filled.
+    if (!driver.openAndCancelDialog() || !driver.logIn(operators[0]))
+        return 1;
+    const int menuSize =
+        qobject_cast<DrovikDashboardScreen *>(window.currentScreen())->menuItems().size();
+    if (!driver.switchModules(menuSize) || !driver.logOut() || !driver.logIn(operators[1]))
+        return 1;
+    std::printf("pss_first_kb %ld\n", settledPssKb());
+    std::fflush(stdout);
+
+    if (!driver.logOut())
+        return 1;
+    for (int dialog = 1; dialog < counts.dialogs; ++dialog)
+        if (!driver.openAndCancelDialog())
+            return 1;
+    if (!driver.logIn(operators[2]) || !driver.switchModules(counts.switches - menuSize))
+        return 1;
+    for (int cycle = 3; cycle <= counts.cycles; ++cycle)
+        if (!driver.logOut() || !driver.logIn(operators[cycle]))
+            return 1;
+    std::printf("pss_after_kb %ld\n", settledPssKb());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    memory_policy::returnLargeBlocksWhenFreed(); // as the client does
+    QApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const SoakCounts defaults;
+    parser.addOptions({
+        {QStringLiteral("dialogs"), QStringLiteral("Dialog openings."), QStringLiteral("N"),
+         QString::number(defaults.dialogs)},
+        {QStringLiteral("switches"), QStringLiteral("Module switches."), QStringLiteral("N"),
+         QString::number(defaults.switches)},
+        {QStringLiteral("cycles"), QStringLiteral("Log-out and log-in cycles."),
+         QStringLiteral("N"), QString::number(defaults.cycles)},
+        {QStringLiteral("db"),
+         QStringLiteral("The database of a running service, at the client's own address."),
+         QStringLiteral("PATH")},
+        {QStringLiteral("service"), QStringLiteral("That service's address instead."),
+         QStringLiteral("URL")},
+    });
+    parser.process(application);
+    SoakCounts counts;
+    counts.dialogs = parser.value(QStringLiteral("dialogs")).toInt();
+    counts.switches = parser.value(QStringLiteral("switches")).toInt();
+    counts.cycles = parser.value(QStringLiteral("cycles")).toInt();
+    if (counts.dialogs < 1 || counts.switches < 20 || counts.cycles < 2)
+        return fail(QStringLiteral("at least 1 dialog, 20 switches and 2 cycles"));
+
+    if (parser.isSet(QStringLiteral("service")) && !parser.isSet(QStringLiteral("db")))
+        return fail(QStringLiteral("--service needs --db, where the operators get their level"));
+    if (parser.isSet(QStringLiteral("db"))) {
+        if (parser.isSet(QStringLiteral("service")))
+            ApiService::setBaseUrl(parser.value(QStringLiteral("service")));
+        UserStore levels(parser.value(QStringLiteral("db")));
+        if (const std::optional<QString> error = levels.open())
+            return fail(QStringLiteral("cannot open the database: ") + *error);
+        return soak(counts, levels);
+    }
+    OwnService own;
+    if (!own.start())
+        return fail(QStringLiteral("cannot start a service"));
+    return soak(counts, *own.store);
+}
