@@ -1,10 +1,12 @@
-// drovik-gallery OUTDIR: renders every component state and every screen offscreen, one PNG each.
+// drovik-gallery [--scale F] OUTDIR: renders every component state and every screen offscreen,
+// one PNG each, at device pixel ratio F (default 1): each picture is F times the logical size.
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QTextStream>
 #include <QWidget>
 
+#include <cstring>
 #include <memory>
 
 #include "app/drovik_app.h"
@@ -38,19 +40,41 @@ bool render(const GalleryArea &area, const GalleryShot &shot, const QDir &outDir
     return true;
 }
 
+// The factor of "--scale F" as QT_SCALE_FACTOR takes it, or "1" without the option; empty when
+// the option is given without a positive number.
+QByteArray scaleOption(int argc, char *argv[]) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--scale") == 0) {
+            bool isNumber = false;
+            const double factor = QByteArray(argv[i + 1]).toDouble(&isNumber);
+            return isNumber && factor > 0 ? QByteArray(argv[i + 1]) : QByteArray();
+        }
+    return "1";
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
     // Pictures come out the same on any machine, with or without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The ratio applies to the whole application, so it is set before the application exists;
+    // the screen's own ratio is taken as it is, not rounded to a whole number.
+    const QByteArray scale = scaleOption(argc, argv);
+    if (!scale.isEmpty()) {
+        qputenv("QT_SCALE_FACTOR", scale);
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+            Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    }
     QApplication application(argc, argv);
     DrovikApp::applyTheme();
     // Standard output lists the pictures written; the screens' diagnostic lines go beside it.
     setDiagnosticSink([](const QString &line) { QTextStream(stderr) << line << '\n'; });
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() != 2) {
-        QTextStream(stderr) << "usage: drovik-gallery OUTDIR\n";
+    QStringList arguments = QApplication::arguments();
+    if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--scale"))
+        arguments.remove(1, 2);
+    if (scale.isEmpty() || arguments.size() != 2 || arguments.at(1).startsWith(u'-')) {
+        QTextStream(stderr) << "usage: drovik-gallery [--scale F] OUTDIR\n";
         return 2;
     }
     const QDir outDir(arguments.at(1));
