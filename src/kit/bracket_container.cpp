@@ -124,14 +124,14 @@ void BracketContainer::_placeChild() {
 void BracketContainer::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const QRect frame = rect();
+    // The fill first: at a fractional scale factor its edge can reach into a mark's stroke.
+    const QRect panel = panelRect(width()).intersected(frame);
+    painter.fillRect(panel.adjusted(margin, margin, -margin, -margin),
+                     Theme::withOpacity(Theme::black, 0.9));
     constexpr bool top = true, bottom = false, left = true, right = false;
     paintCornerBracket(painter, _color, frame.topLeft(), top, left);
     paintCornerBracket(painter, _color, QPoint(frame.right() + 1, 0), top, right);
     paintCornerBracket(painter, _color, QPoint(0, frame.bottom() + 1), bottom, left);
     paintCornerBracket(painter, _color, QPoint(frame.right() + 1, frame.bottom() + 1), bottom,
                        right);
-
-    const QRect panel = panelRect(width()).intersected(frame);
-    painter.fillRect(panel.adjusted(margin, margin, -margin, -margin),
-                     Theme::withOpacity(Theme::black, 0.9));
 }
