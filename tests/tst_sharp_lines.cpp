@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -226,8 +227,9 @@ private slots:
         }
     }
 
-    // Each module is a whole number of device pixels: the symbol is black and white only, and a
-    // reader decodes it at every ratio.
+    // Each module is a whole number of device pixels, as near alike as whole pixels allow: the
+    // symbol is black and white only, the timing pattern's modules differ by one device pixel at
+    // most, and a reader decodes it at every ratio.
     void qrCodeReadsAtEveryRatio_data() {
         QTest::addColumn<qreal>("ratio");
         for (qreal ratio : ratios)
@@ -250,6 +252,19 @@ private slots:
             }
         QCOMPARE(grey, 0);
         QCOMPARE(readQrCodes(image), QStringList{link});
+
+        // Row 6 alternates dark and light modules from the 8th to the 8th last.
+        const int count = view->moduleCount();
+        const qreal module = (QrCodeView::side - 2 * QrCodeView::quietMargin) / qreal(count);
+        const auto centre = [&](int index) {
+            return QrCodeView::quietMargin + (index + 0.5) * module;
+        };
+        const Cut timing{stage.at(centre(8), centre(6)), stage.at(centre(count - 9), centre(6)), 1};
+        QList<int> runs = runsAlong(image, timing, ratio);
+        QCOMPARE(runs.size(), count - 16);
+        runs = runs.mid(1, runs.size() - 2); // the first and last are cut at their centres
+        const auto [shortest, longest] = std::minmax_element(runs.begin(), runs.end());
+        QVERIFY2(*longest - *shortest <= 1, qPrintable(describe(runs)));
     }
 };
 
