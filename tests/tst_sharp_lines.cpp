@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "auth/qr_code_view.h"
+#include "console/avatar_box.h"
 #include "console/hold_to_sign_button.h"
 #include "kit/grid_background.h"
 #include "kit/hacker_ui.h"
@@ -177,6 +178,14 @@ Picture holdButton() {
     return picture;
 }
 
+Picture avatar() {
+    auto *box = new AvatarBox(std::nullopt);
+    Picture picture{std::make_unique<Stage>(box, QSize()), {}};
+    QApplication::processEvents();
+    picture.cuts = sides(*picture.stage, box->size(), 1, 5);
+    return picture;
+}
+
 QString describe(const QList<int> &runs) {
     QStringList lengths;
     for (int run : runs)
@@ -202,6 +211,7 @@ private slots:
             {"input", [] { return input(false); }},
             {"focused input", [] { return input(true); }},
             {"hold button", holdButton},
+            {"avatar", avatar},
         };
         for (const auto &[name, make] : pictures)
             for (qreal ratio : ratios)

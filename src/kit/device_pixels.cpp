@@ -51,8 +51,14 @@ QRectF DevicePixels::bottomSide(const QRectF &rect, qreal width) const {
 
 void DevicePixels::fillFrame(QPainter &painter, const QRectF &rect, qreal width,
                              const QBrush &brush) const {
-    painter.fillRect(topSide(rect, width), brush);
-    painter.fillRect(bottomSide(rect, width), brush);
-    painter.fillRect(leftSide(rect, width), brush);
-    painter.fillRect(rightSide(rect, width), brush);
+    const QRectF top = topSide(rect, width);
+    const QRectF bottom = bottomSide(rect, width);
+    painter.fillRect(top, brush);
+    painter.fillRect(bottom, brush);
+    // The sides run between the top and the bottom, so that a translucent frame's corners are
+    // painted once.
+    const QRectF between(QPointF(rect.left(), top.bottom()), QPointF(rect.right(), bottom.top()));
+    const qreal side = thickness(width) / ratio();
+    painter.fillRect(QRectF(top.left(), between.top(), side, between.height()), brush);
+    painter.fillRect(QRectF(top.right() - side, between.top(), side, between.height()), brush);
 }

@@ -32,7 +32,7 @@ public:
     QRectF topSide(const QRectF &rect, qreal width = 1) const;
     QRectF bottomSide(const QRectF &rect, qreal width = 1) const;
 
-    // The four sides of a frame `width` wide just inside `rect`.
+    // The four sides of a frame `width` wide just inside `rect`, each pixel painted once.
     void fillFrame(QPainter &painter, const QRectF &rect, qreal width, const QBrush &brush) const;
 
 private:
