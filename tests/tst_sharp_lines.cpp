@@ -3,6 +3,7 @@
 // line's own colour over round(width × ratio) device pixels, and the colour on the other side:
 // three runs, never a paler row in between, which is how a line between device pixels shows.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 #include "console/hold_to_sign_button.h"
 #include "kit/grid_background.h"
 #include "kit/hacker_ui.h"
+#include "kit/icons.h"
 #include "kit/theme.h"
 #include "qr_reader.h"
 
@@ -234,6 +236,31 @@ private slots:
                                       .arg(describe(runs));
             QVERIFY2(runs.size() == 3, qPrintable(where));
             QVERIFY2(runs.at(1) == thickness, qPrintable(where));
+        }
+    }
+
+    // An icon at ratio 2 is its glyph drawn at twice the pixels, not the ratio-1 picture blown
+    // up: it differs from the ratio-1 picture enlarged either way in many of its pixels.
+    void iconsAreDrawnAtTheRatio() {
+        auto *icon = new QLabel(Icons::text(Icons::oneTimeCode));
+        icon->setFont(Icons::font(24));
+        icon->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::cyan.name()));
+        Stage stage(icon, QSize(24, 24));
+        const QImage sharp = renderAt(stage.window, 2);
+        const QImage single = renderAt(stage.window, 1);
+        int painted = 0;
+        for (int y = 0; y < sharp.height(); ++y)
+            for (int x = 0; x < sharp.width(); ++x)
+                painted += !alike(sharp.pixel(x, y), Theme::screenBlack.rgb());
+        QVERIFY(painted > 100);
+        for (const Qt::TransformationMode mode :
+             {Qt::FastTransformation, Qt::SmoothTransformation}) {
+            const QImage enlarged = single.scaled(sharp.size(), Qt::IgnoreAspectRatio, mode);
+            int differing = 0;
+            for (int y = 0; y < sharp.height(); ++y)
+                for (int x = 0; x < sharp.width(); ++x)
+                    differing += !alike(sharp.pixel(x, y), enlarged.pixel(x, y));
+            QVERIFY2(differing > painted / 10, qPrintable(QString::number(differing)));
         }
     }
 
