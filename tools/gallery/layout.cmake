@@ -1,20 +1,7 @@
 # Every picture's layout fits its widgets in windows of 1024x600, 1920x1080 and 3840x2160, and at
 # device pixel ratio 2 the pictures are laid out exactly as at 1: the same widget places in
 # logical pixels, each picture twice as wide and twice as high.
-function(run_gallery outdir)
-    file(REMOVE_RECURSE ${outdir})
-    execute_process(COMMAND ${GALLERY} --layout ${ARGN} ${outdir}
-        RESULT_VARIABLE status OUTPUT_VARIABLE written ERROR_VARIABLE errors)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "drovik-gallery ${ARGN} exited with ${status}:\n${errors}")
-    endif()
-    string(STRIP "${written}" written)
-    string(REPLACE "\n" ";" written "${written}")
-    list(LENGTH written count)
-    if(count EQUAL 0)
-        message(FATAL_ERROR "drovik-gallery ${ARGN} wrote nothing")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_gallery.cmake)
 
 # A PNG's width and height, from its header.
 function(png_size path out)
@@ -26,10 +13,10 @@ function(png_size path out)
     set(${out} "${width}x${height}" PARENT_SCOPE)
 endfunction()
 
-run_gallery(${OUTDIR}/1024x600 --window 1024x600)
-run_gallery(${OUTDIR}/3840x2160 --window 3840x2160)
-run_gallery(${OUTDIR}/1920x1080 --window 1920x1080)
-run_gallery(${OUTDIR}/1920x1080@2 --window 1920x1080 --scale 2)
+run_gallery(${OUTDIR}/1024x600 --layout --window 1024x600)
+run_gallery(${OUTDIR}/3840x2160 --layout --window 3840x2160)
+run_gallery(${OUTDIR}/1920x1080 --layout --window 1920x1080)
+run_gallery(${OUTDIR}/1920x1080@2 --layout --window 1920x1080 --scale 2)
 
 file(GLOB listings RELATIVE ${OUTDIR}/1920x1080 ${OUTDIR}/1920x1080/*.layout)
 foreach(listing IN LISTS listings)

@@ -69,15 +69,20 @@ bool render(const GalleryArea &area, const GalleryShot &shot, const Options &opt
     return faults.isEmpty();
 }
 
-// The factor of "--scale F" as given, or "1" without the option; empty when it is not a
-// positive number.
+// The factor of "--scale F" (or "--scale=F") as given, or "1" without the option; empty when it
+// is not a positive number.
 QByteArray scaleOption(int argc, char *argv[]) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--scale") == 0) {
-            bool isNumber = false;
-            const double factor = QByteArray(argv[i + 1]).toDouble(&isNumber);
-            return isNumber && factor > 0 ? QByteArray(argv[i + 1]) : QByteArray();
-        }
+    for (int i = 1; i < argc; ++i) {
+        QByteArray factor;
+        if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
+            factor = argv[i + 1];
+        else if (std::strncmp(argv[i], "--scale=", 8) == 0)
+            factor = argv[i] + 8;
+        else
+            continue;
+        bool isNumber = false;
+        return factor.toDouble(&isNumber) > 0 && isNumber ? factor : QByteArray();
+    }
     return "1";
 }
 
