@@ -57,8 +57,8 @@ void DevicePixels::fillFrame(QPainter &painter, const QRectF &rect, qreal width,
     painter.fillRect(bottom, brush);
     // The sides run between the top and the bottom, so that a translucent frame's corners are
     // painted once.
-    const QRectF between(QPointF(rect.left(), top.bottom()), QPointF(rect.right(), bottom.top()));
     const qreal side = thickness(width) / ratio();
-    painter.fillRect(QRectF(top.left(), between.top(), side, between.height()), brush);
-    painter.fillRect(QRectF(top.right() - side, between.top(), side, between.height()), brush);
+    const qreal height = bottom.top() - top.bottom();
+    painter.fillRect(QRectF(top.left(), top.bottom(), side, height), brush);
+    painter.fillRect(QRectF(top.right() - side, top.bottom(), side, height), brush);
 }
