@@ -87,7 +87,7 @@ void TestHackerControls::inputBorders() {
 
     const QColor border = borderColor(input);
     QVERIFY2(near(expected, 12)(border), qPrintable(border.name()));
-    // The focused border is 1.5 wide: its second pixel column still carries half the colour.
+    // The focused border is thicker: its second pixel column carries the colour too.
     const QRect box = fieldBox(input);
     const QColor inner =
         grab(input, Theme::screenBlack).pixelColor(box.left() + 1, box.center().y());

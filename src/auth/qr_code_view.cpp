@@ -2,8 +2,12 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 #include <memory>
 #include <qrencode.h>
+
+#include "kit/device_pixels.h"
 
 namespace {
 
@@ -51,12 +55,16 @@ void QrCodeView::paintEvent(QPaintEvent *) {
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    const int inner = side - 2 * quietMargin;
-    // Module i spans [edge(i), edge(i + 1)): every edge is a whole pixel, shared by neighbours.
-    const auto edge = [&](int i) { return quietMargin + i * inner / _modules; };
+    // Module i spans [edge(i), edge(i + 1)): every edge is a whole device pixel, shared by
+    // neighbours, so that no module blurs into the next at any scale factor.
+    const DevicePixels pixels(painter);
+    const QPointF origin(pixels.snapX(quietMargin), pixels.snapY(quietMargin));
+    const int inner = int(std::lround((side - 2 * quietMargin) * pixels.ratio()));
+    const auto edge = [&](int i) { return qreal(i * inner / _modules) / pixels.ratio(); };
     for (int y = 0; y < _modules; ++y)
         for (int x = 0; x < _modules; ++x)
             if (isDark(x, y))
-                painter.fillRect(edge(x), edge(y), edge(x + 1) - edge(x), edge(y + 1) - edge(y),
+                painter.fillRect(QRectF(origin + QPointF(edge(x), edge(y)),
+                                        origin + QPointF(edge(x + 1), edge(y + 1))),
                                  Qt::black);
 }

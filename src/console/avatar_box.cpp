@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "core/detached_task.h"
+#include "kit/device_pixels.h"
 #include "kit/icons.h"
 #include "kit/theme.h"
 #include "services/avatar_source.h"
@@ -68,7 +69,5 @@ void AvatarBox::paintEvent(QPaintEvent *) {
         painter.setPen(Theme::cyan);
         painter.drawText(rect(), Qt::AlignCenter, Icons::text(Icons::noAvatar));
     }
-    painter.setPen(QPen(Theme::cyan, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    DevicePixels(painter).fillFrame(painter, rect(), 1, Theme::cyan);
 }

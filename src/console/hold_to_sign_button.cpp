@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "kit/busy_indicator.h"
+#include "kit/device_pixels.h"
 #include "kit/icons.h"
 #include "kit/theme.h"
 #include "kit/width_following.h"
@@ -158,15 +159,13 @@ void HoldToSignButton::paintEvent(QPaintEvent *) {
             painter.drawRect(inner.adjusted(3.5, 3.5, -3.5, -3.5));
         }
     }
-    painter.setPen(QPen(Theme::cyan, borderWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    DevicePixels(painter).fillFrame(painter, rect(), borderWidth, Theme::cyan);
 }
 
 void HoldToSignButton::_paintAccepted(QPainter &painter) {
     painter.fillRect(rect(), Theme::withOpacity(Theme::terminalGreen, 0.05));
-    painter.setPen(QPen(Theme::terminalGreen, borderWidth));
-    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    DevicePixels(painter).fillFrame(painter, rect(), borderWidth, Theme::terminalGreen);
+    painter.setPen(Theme::terminalGreen);
 
     const int left = borderWidth + acceptedPaddingX;
     const int room = std::max(1, width() - 2 * left);

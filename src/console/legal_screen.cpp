@@ -9,6 +9,7 @@
 #include "console/legal_section.h"
 #include "console/warning_banner.h"
 #include "core/contract_signing.h"
+#include "kit/device_pixels.h"
 #include "kit/screen_host.h"
 #include "kit/terminal_scroll_area.h"
 #include "kit/terminal_text.h"
@@ -35,8 +36,8 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         painter.fillRect(rect(), Theme::withOpacity(Theme::black, 0.6));
-        painter.setPen(QPen(Theme::withOpacity(Theme::darkGreen, 0.3), 1));
-        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        DevicePixels(painter).fillFrame(painter, rect(), 1,
+                                        Theme::withOpacity(Theme::darkGreen, 0.3));
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "console/avatar_box.h"
+#include "kit/device_pixels.h"
 #include "kit/terminal_text.h"
 #include "kit/theme.h"
 
@@ -27,8 +28,8 @@ protected:
     void paintEvent(QPaintEvent *event) override {
         PlainLabel::paintEvent(event);
         QPainter painter(this);
-        painter.setPen(QPen(Theme::withOpacity(Theme::terminalGreen, 0.5), 1));
-        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        DevicePixels(painter).fillFrame(painter, rect(), 1,
+                                        Theme::withOpacity(Theme::terminalGreen, 0.5));
     }
 };
 

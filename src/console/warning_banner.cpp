@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include "kit/device_pixels.h"
 #include "kit/run_while_shown.h"
 #include "kit/theme.h"
 #include "kit/width_following.h"
@@ -133,10 +134,8 @@ void WarningBanner::_renderBackdrop() {
 }
 
 void WarningBanner::_paintFace(QPainter &painter) const {
-    const QRectF frame = QRectF(rect()).adjusted(borderWidth / 2.0, borderWidth / 2.0,
-                                                 -borderWidth / 2.0, -borderWidth / 2.0);
-    painter.setPen(QPen(Theme::withOpacity(Theme::alarmRed, 0.8), borderWidth));
-    painter.drawRect(frame);
+    DevicePixels(painter).fillFrame(painter, rect(), borderWidth,
+                                    Theme::withOpacity(Theme::alarmRed, 0.8));
     painter.setPen(Theme::alarmRed);
     const QRectF content =
         QRectF(rect()).adjusted(borderWidth + paddingX, borderWidth + paddingY,

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "kit/device_pixels.h"
 #include "kit/theme.h"
 #include "kit/width_following.h"
 
@@ -21,13 +22,15 @@ bool expandsHorizontally(const QWidget *widget) {
 }
 
 // One corner mark: two strokes meeting at the corner, drawn inside its 25x25 box.
-void paintCornerBracket(QPainter &painter, QPoint corner, bool isTop, bool isLeft) {
+void paintCornerBracket(QPainter &painter, const QColor &color, QPoint corner, bool isTop,
+                        bool isLeft) {
     const int size = BracketContainer::markSize;
     const int stroke = BracketContainer::strokeWidth;
-    const int left = isLeft ? corner.x() : corner.x() - size;
-    const int top = isTop ? corner.y() : corner.y() - size;
-    painter.drawRect(left, isTop ? top : top + size - stroke, size, stroke);
-    painter.drawRect(isLeft ? left : left + size - stroke, top, stroke, size);
+    const QRectF box(isLeft ? corner.x() : corner.x() - size,
+                     isTop ? corner.y() : corner.y() - size, size, size);
+    const DevicePixels pixels(painter);
+    painter.fillRect(isTop ? pixels.topSide(box, stroke) : pixels.bottomSide(box, stroke), color);
+    painter.fillRect(isLeft ? pixels.leftSide(box, stroke) : pixels.rightSide(box, stroke), color);
 }
 
 } // namespace
@@ -120,16 +123,15 @@ void BracketContainer::_placeChild() {
 
 void BracketContainer::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(_color);
     const QRect frame = rect();
-    constexpr bool top = true, bottom = false, left = true, right = false;
-    paintCornerBracket(painter, frame.topLeft(), top, left);
-    paintCornerBracket(painter, QPoint(frame.right() + 1, 0), top, right);
-    paintCornerBracket(painter, QPoint(0, frame.bottom() + 1), bottom, left);
-    paintCornerBracket(painter, QPoint(frame.right() + 1, frame.bottom() + 1), bottom, right);
-
+    // The fill first: at a fractional scale factor its edge can reach into a mark's stroke.
     const QRect panel = panelRect(width()).intersected(frame);
     painter.fillRect(panel.adjusted(margin, margin, -margin, -margin),
                      Theme::withOpacity(Theme::black, 0.9));
+    constexpr bool top = true, bottom = false, left = true, right = false;
+    paintCornerBracket(painter, _color, frame.topLeft(), top, left);
+    paintCornerBracket(painter, _color, QPoint(frame.right() + 1, 0), top, right);
+    paintCornerBracket(painter, _color, QPoint(0, frame.bottom() + 1), bottom, left);
+    paintCornerBracket(painter, _color, QPoint(frame.right() + 1, frame.bottom() + 1), bottom,
+                       right);
 }

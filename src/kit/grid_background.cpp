@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "kit/device_pixels.h"
 #include "kit/theme.h"
 
 #include <cmath>
@@ -33,14 +34,15 @@ void GridBackground::paintGrid(QPainter &painter, QSizeF size, double opacity,
     const auto firstLine = [](qreal from) { return int(std::ceil(from / pitch)) * pitch; };
     const QColor line = Theme::withOpacity(Theme::terminalGreen, opacity);
     painter.save();
-    // Each line is a one-pixel rectangle on whole pixels: the pixels of a 1-wide stroke, at the
-    // full line alpha, but filled a row at a time. A stroked line is filled a pixel at a time,
-    // and Qt hands any fill of that many pieces to its paint threads and waits for them.
+    // Each line is a one-pixel rectangle on whole device pixels: the pixels of a 1-wide stroke,
+    // at the full line alpha, but filled a row at a time. A stroked line is filled a pixel at a
+    // time, and Qt hands any fill of that many pieces to its paint threads and waits for them.
     painter.setRenderHint(QPainter::Antialiasing, false);
+    const DevicePixels pixels(painter);
     for (int x = firstLine(area.left()); x < area.right(); x += pitch)
-        painter.fillRect(QRectF(x, area.top(), 1, area.height()), line);
+        painter.fillRect(pixels.leftSide(QRectF(x, area.top(), 1, area.height())), line);
     for (int y = firstLine(area.top()); y < area.bottom(); y += pitch)
-        painter.fillRect(QRectF(area.left(), y, area.width(), 1), line);
+        painter.fillRect(pixels.topSide(QRectF(area.left(), y, area.width(), 1)), line);
     painter.restore();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "kit/device_pixels.h"
 #include "kit/ink_overlay.h"
 #include "kit/theme.h"
 #include "kit/width_following.h"
@@ -81,14 +82,8 @@ void HackerButton::changeEvent(QEvent *event) {
 void HackerButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     InkOverlay::paint(painter, rect(), *this);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(_color);
     const QRect r = rect();
-    // The four 1 px sides, inside the rectangle.
-    painter.drawRect(0, 0, r.width(), 1);
-    painter.drawRect(0, r.height() - 1, r.width(), 1);
-    painter.drawRect(0, 0, 1, r.height());
-    painter.drawRect(r.width() - 1, 0, 1, r.height());
+    DevicePixels(painter).fillFrame(painter, r, 1, _color);
     painter.setPen(_color);
     WrappedText::paint(painter, r.adjusted(paddingX, paddingY, -paddingX, -paddingY), font(),
                        text(), Qt::AlignHCenter);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "kit/device_pixels.h"
 #include "kit/theme.h"
 
 HackerInputFrame::HackerInputFrame(QLineEdit *edit, QWidget *parent)
@@ -37,10 +38,14 @@ void HackerInputFrame::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool focused = _edit->hasFocus();
-    const qreal border = focused ? 1.5 : 1.0;
+    // The straight runs of the outline cover whole device pixels; the focused one, 1.5 wide,
+    // is rounded to 2 at 1x rather than shown as one full and one half-bright row.
+    const DevicePixels pixels(painter);
+    const qreal border = pixels.thickness(focused ? 1.5 : 1.0) / pixels.ratio();
     const QColor line =
         _error ? Theme::alarmRed : (focused ? _accent : Theme::withOpacity(_accent, 0.3));
-    const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    const QRectF box =
+        pixels.snapped(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     painter.setPen(QPen(line, border));
     painter.setBrush(Theme::withOpacity(_accent, 0.02));
     painter.drawRoundedRect(box, radius, radius);

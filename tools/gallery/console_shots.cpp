@@ -19,8 +19,6 @@
 
 namespace {
 
-const QSize windowSize(1280, 720);
-
 QWidget *console(const QString &level, bool legalAccepted = false) {
     return new DrovikApp(new DrovikDashboardScreen(
         ConsoleProfile{QStringLiteral("operator_7"), level, QStringLiteral("ИВАН"),
@@ -66,25 +64,25 @@ QString silentService() {
 
 const GalleryArea consoleArea(QStringLiteral("console"), [] {
     return QList<GalleryShot>{
-        {"level0", windowSize, [] { return console(QStringLiteral("0")); }},
-        {"level1", windowSize, [] { return console(QStringLiteral("1")); }},
-        {"level5", windowSize, [] { return console(QStringLiteral("5")); }},
-        {"access_denied", windowSize, [] { return console(QStringLiteral("0")); },
+        {"level0", windowSize(), [] { return console(QStringLiteral("0")); }},
+        {"level1", windowSize(), [] { return console(QStringLiteral("1")); }},
+        {"level5", windowSize(), [] { return console(QStringLiteral("5")); }},
+        {"access_denied", windowSize(), [] { return console(QStringLiteral("0")); },
          [](QWidget *window) { choose(window, 1); }},
-        {"finance", windowSize, [] { return console(QStringLiteral("1")); },
+        {"finance", windowSize(), [] { return console(QStringLiteral("1")); },
          [](QWidget *window) { choose(window, 2); }},
-        {"legal_idle", windowSize, [] { return console(QStringLiteral("1")); },
+        {"legal_idle", windowSize(), [] { return console(QStringLiteral("1")); },
          [](QWidget *window) { openContract(window); }},
-        {"legal_holding", windowSize, [] { return console(QStringLiteral("1")); },
+        {"legal_holding", windowSize(), [] { return console(QStringLiteral("1")); },
          [](QWidget *window) { holdTo(openContract(window), 0.5); }},
-        {"legal_signing", windowSize, [] { return console(QStringLiteral("1")); },
+        {"legal_signing", windowSize(), [] { return console(QStringLiteral("1")); },
          [](QWidget *window) {
              const QString serviceUrl = ApiService::baseUrl();
              ApiService::setBaseUrl(silentService());
              holdTo(openContract(window), ContractSigning::signingThreshold);
              ApiService::setBaseUrl(serviceUrl);
          }},
-        {"legal_accepted", windowSize, [] { return console(QStringLiteral("1"), true); },
+        {"legal_accepted", windowSize(), [] { return console(QStringLiteral("1"), true); },
          [](QWidget *window) { openContract(window); }},
     };
 });

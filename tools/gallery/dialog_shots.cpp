@@ -2,6 +2,7 @@
 // error line, and while a request is under way. The service's replies come from a local canned
 // service, so every picture shows what the dialog makes of a real reply.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include "auth/welcome_screen.h"
 #include "canned_service.h"
 #include "gallery.h"
+#include "kit/animated_height.h"
 #include "kit/hacker_button.h"
 #include "kit/hacker_input.h"
 #include "services/api_service.h"
@@ -18,7 +20,6 @@
 
 namespace {
 
-const QSize windowSize(1280, 720);
 const QByteArray enrolmentLink = "otpauth://totp/Drovik%20OS:neo?secret=JBSWY3DPEHPK3PXP"
                                  "&issuer=Drovik%20OS";
 
@@ -28,18 +29,37 @@ CannedService &service() {
     return instance;
 }
 
-// Lets the fade and the size animation finish.
-void settle(int ms = 400) {
+void wait(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
-void settleUntil(const std::function<bool()> &done) {
+void waitUntil(const std::function<bool()> &done) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < 6000)
-        settle(20);
+        wait(20);
+}
+
+bool heightIsAnimating() {
+    for (QWidget *window : QApplication::topLevelWidgets())
+        for (const AnimatedHeight *box : window->findChildren<AnimatedHeight *>())
+            if (box->isAnimating())
+                return true;
+    return false;
+}
+
+// Lets the fade and the size animation finish: on a slow machine, or at a higher scale factor,
+// the dialog's height can still be on its way after the fade's time.
+void settle(int ms = 400) {
+    wait(ms);
+    waitUntil([] { return !heightIsAnimating(); });
+    QApplication::processEvents();
+}
+
+void settleUntil(const std::function<bool()> &done) {
+    waitUntil(done);
     settle();
 }
 
@@ -135,7 +155,7 @@ void storeRefusedAtQrStep(QWidget *window) {
 }
 
 GalleryShot shot(const char *name, std::function<void(QWidget *)> prepare) {
-    return {QLatin1String(name), windowSize, [] { return new DrovikApp(new WelcomeScreen); },
+    return {QLatin1String(name), windowSize(), [] { return new DrovikApp(new WelcomeScreen); },
             std::move(prepare)};
 }
 

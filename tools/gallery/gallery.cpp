@@ -14,7 +14,20 @@ QList<const GalleryArea *> &registry() {
     return areas;
 }
 
+QSize &chosenWindowSize() {
+    static QSize size(1280, 720);
+    return size;
+}
+
 } // namespace
+
+QSize windowSize() {
+    return chosenWindowSize();
+}
+
+void setWindowSize(QSize size) {
+    chosenWindowSize() = size;
+}
 
 GalleryArea::GalleryArea(QString name, Shots shots)
     : _name(std::move(name))

@@ -38,6 +38,10 @@ private:
     Shots _shots;
 };
 
+// The size of the application window in the pictures of whole windows: 1280x720 unless chosen.
+QSize windowSize();
+void setWindowSize(QSize size);
+
 // Fills the widget's background with a colour of the palette.
 void fillBackground(QWidget *widget, const QColor &color);
 

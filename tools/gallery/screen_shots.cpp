@@ -7,8 +7,6 @@
 
 namespace {
 
-const QSize windowSize(1280, 720);
-
 ConsoleProfile sampleOperator() {
     return ConsoleProfile{QStringLiteral("operator_7"), QStringLiteral("1"), QStringLiteral("ИВАН"),
                           QStringLiteral("ПЕТРОВ"),     std::nullopt,        false};
@@ -16,12 +14,12 @@ ConsoleProfile sampleOperator() {
 
 const GalleryArea screens(QStringLiteral("screen"), [] {
     return QList<GalleryShot>{
-        {"boot", windowSize, [] { return new DrovikApp(new BootScreen); }},
-        {"welcome", windowSize, [] { return new DrovikApp(new WelcomeScreen); }},
-        {"console", windowSize,
+        {"boot", windowSize(), [] { return new DrovikApp(new BootScreen); }},
+        {"welcome", windowSize(), [] { return new DrovikApp(new WelcomeScreen); }},
+        {"console", windowSize(),
          [] { return new DrovikApp(new DrovikDashboardScreen(sampleOperator())); }},
         // Half-way from the welcome screen to the console: the console fades and zooms in.
-        {"transition_half_way", windowSize, [] { return new DrovikApp(new WelcomeScreen); },
+        {"transition_half_way", windowSize(), [] { return new DrovikApp(new WelcomeScreen); },
          [](QWidget *window) {
              auto *app = static_cast<DrovikApp *>(window);
              app->replaceScreen(new DrovikDashboardScreen(sampleOperator()));

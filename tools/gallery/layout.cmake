@@ -1,0 +1,45 @@
+# Every picture's layout fits its widgets in windows of 1024x600, 1920x1080 and 3840x2160, and at
+# device pixel ratio 2 the pictures are laid out exactly as at 1: the same widget places in
+# logical pixels, each picture twice as wide and twice as high.
+include(${CMAKE_CURRENT_LIST_DIR}/run_gallery.cmake)
+
+# A PNG's width and height, from its header.
+function(png_size path out)
+    file(READ ${path} header OFFSET 16 LIMIT 8 HEX)
+    string(SUBSTRING ${header} 0 8 width)
+    string(SUBSTRING ${header} 8 8 height)
+    math(EXPR width "0x${width}")
+    math(EXPR height "0x${height}")
+    set(${out} "${width}x${height}" PARENT_SCOPE)
+endfunction()
+
+run_gallery(${OUTDIR}/1024x600 --layout --window 1024x600)
+run_gallery(${OUTDIR}/3840x2160 --layout --window 3840x2160)
+run_gallery(${OUTDIR}/1920x1080 --layout --window 1920x1080)
+run_gallery(${OUTDIR}/1920x1080@2 --layout --window 1920x1080 --scale 2)
+
+file(GLOB listings RELATIVE ${OUTDIR}/1920x1080 ${OUTDIR}/1920x1080/*.layout)
+foreach(listing IN LISTS listings)
+    # A maximised window takes the screen's size, which is half as large in logical pixels at 2.
+    if(listing MATCHES "maximised")
+        continue()
+    endif()
+    file(READ ${OUTDIR}/1920x1080/${listing} one)
+    file(READ ${OUTDIR}/1920x1080@2/${listing} two)
+    if(NOT one STREQUAL two)
+        message(FATAL_ERROR "${listing} is laid out differently at ratio 2:\n${two}")
+    endif()
+    string(REGEX REPLACE "\\.layout$" ".png" picture ${listing})
+    png_size(${OUTDIR}/1920x1080/${picture} size)
+    png_size(${OUTDIR}/1920x1080@2/${picture} doubled)
+    string(REPLACE "x" ";" size ${size})
+    list(GET size 0 width)
+    list(GET size 1 height)
+    math(EXPR width "2 * ${width}")
+    math(EXPR height "2 * ${height}")
+    if(NOT doubled STREQUAL "${width}x${height}")
+        message(FATAL_ERROR "${picture} at ratio 2 is ${doubled}, not ${width}x${height}")
+    endif()
+endforeach()
+list(LENGTH listings count)
+message(STATUS "${count} pictures laid out alike at ratios 1 and 2")
