@@ -4,16 +4,7 @@
 # Usage: run_a11y.sh WALKER CLIENT DEVSERVICE
 set -euo pipefail
 walker="$1" client="$2" devservice="$3"
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-. "$(dirname "$0")/../support/x_session.sh"
-start_x_session "$work"
+. "$(dirname "$0")/../support/real_window_test.sh"
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 
 export A11Y_CLIENT="$client" A11Y_DEVSERVICE="$devservice" A11Y_WORK="$work"
