@@ -178,9 +178,10 @@ void TestKeyboardPaths::focusMarkShowsForKeyboardFocusOnly() {
     QTRY_VERIFY(w.control->showsFocusMark());
     w.field->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(w.field->hasFocus());
+    const QImage unfocused = grab(w.control);
     w.control->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(w.control->hasFocus());
-    QCOMPARE(cyanPixels(w.control), 0);
+    QCOMPARE(grab(w.control), unfocused);
 }
 
 void TestKeyboardPaths::keysPressTheFocusedControl_data() {
