@@ -13,6 +13,8 @@
 DrovikApp::DrovikApp(QWidget *firstScreen) {
     setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Screen readers name the window by the application; the window itself keeps no title.
+    setAccessibleName(applicationTitle);
     _notice = new NoticeBar(this);
     _navigator = new Navigator(*this);
     _navigator->start(firstScreen);

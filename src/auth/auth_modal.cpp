@@ -1,5 +1,6 @@
 #include "auth/auth_modal.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
@@ -288,6 +289,7 @@ void AuthModal::_chainFocus(const StepView &view) {
     chain << _continueLink << _cancelLink << _toggleLink;
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
+    _tabChain = chain;
     // The dialog hands the focus it is given to the step's first field.
     setFocusProxy(chain.first());
 }
@@ -307,6 +309,23 @@ bool AuthModal::eventFilter(QObject *watched, QEvent *event) {
         updateGeometry();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// Tab goes round the step's own chain. Qt's chain of the window also holds the fields' frames,
+// which hand the focus on to their field, so that from the last link it would skip a field.
+bool AuthModal::focusNextPrevChild(bool next) {
+    QList<QWidget *> reachable;
+    for (QWidget *widget : std::as_const(_tabChain))
+        if (widget->isVisibleTo(this) && widget->isEnabled())
+            reachable << widget;
+    const qsizetype at = reachable.indexOf(QApplication::focusWidget());
+    if (at < 0)
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype count = reachable.size();
+    QWidget *target = reachable[(at + (next ? 1 : count - 1)) % count];
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    _scroll->ensureWidgetVisible(target);
+    return true;
 }
 
 void AuthModal::keyPressEvent(QKeyEvent *event) {

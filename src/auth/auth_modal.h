@@ -59,6 +59,7 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // The retained widgets of one step's view.
@@ -144,4 +145,5 @@ private:
     StepView _registerQRView;
     QrCodeView *_qrCode = nullptr;
     std::optional<AuthStep> _focusedStep; // the step whose first field last got the focus
+    QList<QWidget *> _tabChain;           // what Tab visits in the current step, in order
 };

@@ -13,7 +13,7 @@
 
 HackerButton::HackerButton(const QString &text, const QColor &color, std::optional<double> width,
                            QWidget *parent)
-    : QAbstractButton(parent)
+    : FocusableButton(parent)
     , _color(color)
     , _width(width) {
     setText(text);
@@ -69,14 +69,14 @@ QSize HackerButton::minimumSizeHint() const {
 }
 
 void HackerButton::resizeEvent(QResizeEvent *event) {
-    QAbstractButton::resizeEvent(event);
+    FocusableButton::resizeEvent(event);
     WidthFollowing::afterResize(this);
 }
 
 void HackerButton::changeEvent(QEvent *event) {
     if (event->type() == QEvent::FontChange)
         updateGeometry();
-    QAbstractButton::changeEvent(event);
+    FocusableButton::changeEvent(event);
 }
 
 void HackerButton::paintEvent(QPaintEvent *) {
@@ -87,4 +87,7 @@ void HackerButton::paintEvent(QPaintEvent *) {
     painter.setPen(_color);
     WrappedText::paint(painter, r.adjusted(paddingX, paddingY, -paddingX, -paddingY), font(),
                        text(), Qt::AlignHCenter);
+    if (showsFocusMark())
+        paintFocusMark(
+            painter, r.adjusted(focusMarkInset, focusMarkInset, -focusMarkInset, -focusMarkInset));
 }

@@ -1,6 +1,8 @@
 #include "kit/sidebar_item.h"
 
+#include <QKeyEvent>
 #include <QPainter>
+#include <QScrollArea>
 
 #include <cmath>
 
@@ -20,7 +22,7 @@ constexpr int labelSize = 12;
 
 SidebarItem::SidebarItem(const QString &icon, const QString &label, bool isActive,
                          int requiredLevel, int userLevel, QWidget *parent)
-    : QAbstractButton(parent)
+    : FocusableButton(parent)
     , _icon(icon)
     , _isActive(isActive)
     , _requiredLevel(requiredLevel)
@@ -91,8 +93,34 @@ QSize SidebarItem::minimumSizeHint() const {
 }
 
 void SidebarItem::resizeEvent(QResizeEvent *event) {
-    QAbstractButton::resizeEvent(event);
+    FocusableButton::resizeEvent(event);
     WidthFollowing::afterResize(this);
+}
+
+void SidebarItem::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) {
+        _focusNeighbour(event->key() == Qt::Key_Down);
+        return;
+    }
+    FocusableButton::keyPressEvent(event);
+}
+
+void SidebarItem::_focusNeighbour(bool below) {
+    // The focus chain runs through the menu in the order of its entries and comes round again.
+    for (QWidget *w = below ? nextInFocusChain() : previousInFocusChain(); w != this;
+         w = below ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        auto *item = qobject_cast<SidebarItem *>(w);
+        if (!item || item->parentWidget() != parentWidget() || !item->isEnabled() ||
+            !item->isVisible())
+            continue;
+        item->setFocus(below ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        for (QWidget *above = parentWidget(); above; above = above->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(above)) {
+                scroll->ensureWidgetVisible(item, 0, 0);
+                break;
+            }
+        return;
+    }
 }
 
 void SidebarItem::paintEvent(QPaintEvent *) {
@@ -119,4 +147,6 @@ void SidebarItem::paintEvent(QPaintEvent *) {
         painter.setPen(Theme::alarmRed);
         painter.drawText(g.lock, Qt::AlignCenter, Icons::text(Icons::locked));
     }
+    if (showsFocusMark())
+        paintFocusMark(painter, rect());
 }

@@ -1,11 +1,13 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QColor>
 
+#include "kit/focusable_button.h"
+
 // A borderless text button: the caption in one colour with a little room around it, the theme's
-// ink wash on hover and press. It is activated by a click, or by Space or Enter with the focus.
-class TextLink : public QAbstractButton {
+// ink wash on hover and press, the focus mark around it while the keyboard has put the focus there.
+// It is activated by a click, or by Space or Enter with the focus.
+class TextLink : public FocusableButton {
     Q_OBJECT
 public:
     static constexpr int paddingX = 8;
@@ -18,7 +20,6 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

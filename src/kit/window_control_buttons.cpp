@@ -17,14 +17,14 @@ QString maximiseName(bool isMaximized) {
 
 WindowControlButton::WindowControlButton(char32_t glyph, int glyphSize, const QColor &color,
                                          QWidget *parent)
-    : QAbstractButton(parent)
+    : FocusableButton(parent)
     , _glyph(glyph)
     , _glyphSize(glyphSize)
     , _color(color) {
     setFont(Icons::font(glyphSize));
     setAttribute(Qt::WA_Hover);
-    // Window buttons do not take the keyboard focus away from the screen's fields.
-    setFocusPolicy(Qt::NoFocus);
+    // A click on a window button leaves the keyboard focus in the screen's fields.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -46,6 +46,8 @@ void WindowControlButton::paintEvent(QPaintEvent *) {
     painter.setPen(_color);
     painter.drawText(QRect(paddingX, paddingY, _glyphSize, _glyphSize), Qt::AlignCenter,
                      Icons::text(_glyph));
+    if (showsFocusMark())
+        paintFocusMark(painter, rect().adjusted(2, 2, -2, -2));
 }
 
 WindowControlButtons::WindowControlButtons(QWidget *parent)

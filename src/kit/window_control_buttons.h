@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
 
+#include "kit/focusable_button.h"
+
 // One icon button of the window controls: its Material Icons glyph plus padding 15 left/right
-// and 8 top/bottom, a hover wash of its colour at 20% and a press ink.
-class WindowControlButton : public QAbstractButton {
+// and 8 top/bottom, a hover wash of its colour at 20% and a press ink. Its name for screen readers
+// says what it does. Tab reaches it, a click does not move the focus to it.
+class WindowControlButton : public FocusableButton {
     Q_OBJECT
 public:
     static constexpr int paddingX = 15;

@@ -67,6 +67,11 @@ const GalleryArea consoleArea(QStringLiteral("console"), [] {
         {"level0", windowSize(), [] { return console(QStringLiteral("0")); }},
         {"level1", windowSize(), [] { return console(QStringLiteral("1")); }},
         {"level5", windowSize(), [] { return console(QStringLiteral("5")); }},
+        {"menu_focused", windowSize(), [] { return console(QStringLiteral("1")); },
+         [](QWidget *window) {
+             window->findChild<DrovikDashboardScreen *>()->menuItems().value(2)->setFocus(
+                 Qt::TabFocusReason);
+         }},
         {"access_denied", windowSize(), [] { return console(QStringLiteral("0")); },
          [](QWidget *window) { choose(window, 1); }},
         {"finance", windowSize(), [] { return console(QStringLiteral("1")); },

@@ -38,6 +38,12 @@ template <class Button> void hover(QWidget *stage) {
     stage->findChild<Button *>()->setAttribute(Qt::WA_UnderMouse);
 }
 
+template <class Button> void focusByKeyboard(QWidget *stage) {
+    auto *button = stage->findChild<Button *>();
+    button->clearFocus(); // the window gave it the focus on showing, and not by the keyboard
+    button->setFocus(Qt::TabFocusReason);
+}
+
 template <class Button> void press(QWidget *stage) {
     stage->findChild<Button *>()->setDown(true);
 }
@@ -178,6 +184,10 @@ const GalleryArea kit(QStringLiteral("kit"), [] {
          {},
          [] { return onStage(new HackerButton("[ ВОЙТИ ]", Theme::cyan)); },
          press<HackerButton>},
+        {"button_focused",
+         {},
+         [] { return onStage(new HackerButton("[ ВОЙТИ ]", Theme::terminalGreen)); },
+         focusByKeyboard<HackerButton>},
         {"button_wrapping_260",
          {},
          [] { return onStage(new HackerButton(longCaption, Theme::amber, 260)); }},
