@@ -12,8 +12,10 @@ here="$(dirname "$0")"
 . "$here/../support/script_test.sh"
 . "$here/../support/x_session.sh"
 . "$here/wayland_session.sh"
-start_x_session "$work"
-start_weston x11-backend.so --use-pixman --fullscreen
+# No window manager: weston's X window then lies at 0,0 and its output is the whole X screen, so
+# the two share coordinates.
+start_x_server "$work"
+start_weston x11-backend.so --use-pixman --width=1920 --height=1080
 
 start_client "$work/client.log" "$client"
 expect_native_toplevel
@@ -21,11 +23,10 @@ window="$(toplevel)"
 within_30s full_size_shown || fail "the window was never shown"
 
 # locate: sets X Y, the window's top-left on the output, from where the pointer lands on it.
-# Weston's output fills the X screen, so the two share coordinates.
 pointer_lines() { grep -cE '\] wl_pointer@[0-9]+\.(enter|motion)\(' "$work/client.log" || true; }
-# Two moves, the last to 960,540: once the client has heard of both, its last pointer event is
-# there. A window mapped after the pointer last moved hears of the pointer only when it moves
-# again, so the two are tried until both arrive.
+# From the panel, two moves into the window, the last to 960,540: once the client has heard of
+# both, its last pointer event is there. A window mapped after the pointer last moved hears of
+# the pointer only when it moves again, so the moves are tried until both arrive.
 heard_both() { [ "$(pointer_lines)" -ge $((before + 2)) ]; }
 locate() {
     local at

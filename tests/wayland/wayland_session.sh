@@ -39,8 +39,11 @@ logged() { grep -qE -e "$1" "$client_log"; }
 # within_30s COMMAND...: runs the command until it succeeds, for at most 30 s; the client and
 # the compositor start slowly on a loaded machine.
 within_30s() {
-    for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
-    return 1
+    local end=$((SECONDS + 30))
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.1
+    done
 }
 wait_logged() { within_30s logged "$1"; }
 # The toplevel's object, e.g. xdg_toplevel@19, once the client has made it.
