@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real client in a headless weston: it starts as a native Wayland client (xdg_wm_base, an
-# xdg_toplevel), draws its boot screen into a 1280x720 buffer that it attaches and commits to the
-# toplevel's surface, and ends at once on SIGTERM, killed by it and by nothing else.
+# xdg_toplevel), draws its boot screen into a buffer of exactly the window's 1280x720 (no frame
+# drawn around it) that it attaches and commits to the toplevel's surface, and ends at once on
+# SIGTERM, killed by it and by nothing else.
 # Usage: boot.sh PATH/TO/drovik
 set -euo pipefail
 client="$1"
