@@ -9,8 +9,7 @@ client="$1"
 here="$(dirname "$0")"
 . "$here/../support/script_test.sh"
 . "$here/wayland_session.sh"
-unset DISPLAY
-start_weston headless-backend.so --width=1920 --height=1080
+start_headless_weston
 
 start_client "$work/client.log" "$client"
 expect_native_toplevel

@@ -1,6 +1,7 @@
 # Sourced by the Wayland tests after script_test.sh. start_weston BACKEND [OPTION...] starts a
 # private weston with that backend on a socket of its own, in a private runtime folder (mode
-# 0700), with no Xwayland and no configuration file, and a private home for the client.
+# 0700), with no Xwayland and no configuration file, and a private home for the client;
+# start_headless_weston starts one with the headless backend.
 # start_client LOG COMMAND... starts the client on the native Wayland plugin, without an X
 # display or a session bus, with the protocol log (and everything else it prints) in LOG; it sets
 # client_pid. The other functions read that log.
@@ -23,6 +24,12 @@ start_weston() {
         sleep 0.05
     done
     fail "weston did not start: $(tail -n5 "$work/weston.log" "$work/weston.out" 2>&1)"
+}
+
+# A headless weston with one 1920x1080 output and no input devices, and no X display at all.
+start_headless_weston() {
+    unset DISPLAY
+    start_weston headless-backend.so --width=1920 --height=1080
 }
 
 start_client() {

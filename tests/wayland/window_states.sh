@@ -10,8 +10,7 @@ driver="$1"
 here="$(dirname "$0")"
 . "$here/../support/script_test.sh"
 . "$here/wayland_session.sh"
-unset DISPLAY
-start_weston headless-backend.so --width=1920 --height=1080
+start_headless_weston
 
 start_client "$work/protocol.log" "$driver" "$work/protocol.log"
 expect_native_toplevel
