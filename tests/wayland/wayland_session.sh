@@ -3,7 +3,8 @@
 # 0700), with no Xwayland and no configuration file, and a private home for the client;
 # start_headless_weston starts one with the headless backend.
 # start_client LOG COMMAND... starts the client on the native Wayland plugin, without an X
-# display or a session bus, with the protocol log (and everything else it prints) in LOG; it sets
+# display or a session bus, with the protocol log (and everything else it prints) in LOG, and
+# with the leaks of Qt's Wayland plugin left out of a sanitizer build's report; it sets
 # client_pid. The other functions read that log.
 start_weston() {
     local backend="$1"
@@ -32,10 +33,12 @@ start_headless_weston() {
     start_weston headless-backend.so --width=1920 --height=1080
 }
 
+wayland_tests="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 start_client() {
     client_log="$1"
     shift
     env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 DBUS_SESSION_BUS_ADDRESS=disabled: \
+        LSAN_OPTIONS="suppressions=$wayland_tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
         "$@" >"$client_log" 2>&1 &
     client_pid=$!
     pids+=("$client_pid")

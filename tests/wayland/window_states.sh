@@ -15,8 +15,8 @@ start_headless_weston
 start_client "$work/protocol.log" "$driver" "$work/protocol.log"
 expect_native_toplevel
 wait_exit 100
-grep -h '^FAIL' "$work/protocol.log" >&2 || true
-[ "$status" -eq 0 ] || fail "the driver ended with $status"
+[ "$status" -eq 0 ] || fail "the driver ended with $status; its log ends:
+$(tail -n 15 "$work/protocol.log")"
 no_protocol_error || fail "protocol error: $(grep 'wl_display@1\.error' "$work/protocol.log")"
 
 # The state requests on the toplevel, in the order of the presses.
