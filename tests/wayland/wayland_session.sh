@@ -37,7 +37,11 @@ wayland_tests="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 start_client() {
     client_log="$1"
     shift
+    # Qt counts a window whose frame callback is more than 100 ms late as hidden, and then answers
+    # a configure without its new window geometry, which weston ends as a protocol error; a
+    # compositor without a screen on a loaded machine is often that late.
     env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 DBUS_SESSION_BUS_ADDRESS=disabled: \
+        QT_WAYLAND_FRAME_CALLBACK_TIMEOUT=30000 \
         LSAN_OPTIONS="suppressions=$wayland_tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
         "$@" >"$client_log" 2>&1 &
     client_pid=$!
