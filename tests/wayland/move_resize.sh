@@ -70,9 +70,16 @@ expect_request() {
         fail "$(grep -E -e "-> $window\.$1" "$work/client.log" | tail -n1) without the press serial $serial"
 }
 
-locate
-# A drag on the title strip, away from the buttons, takes the window to 100,100.
-drag "$((X + 300))" "$((Y + 15))" "$((100 - X))" "$((100 - Y))"
+# A drag on the title strip, away from the buttons, takes the window to 100,100. The boot screen
+# hands over to the next screen in its own time, and a press during the hand-over reaches neither
+# title bar, so the drag is tried up to three times.
+moved_by_drag() {
+    locate
+    drag "$((X + 300))" "$((Y + 15))" "$((100 - X))" "$((100 - Y))"
+    for _ in $(seq 50); do logged "-> $window\.move\(" && return 0; sleep 0.1; done
+    return 1
+}
+moved_by_drag || moved_by_drag || moved_by_drag || fail "no $window.move after three drags"
 expect_request 'move\(wl_seat@[0-9]+, '
 at_100_100() { locate; [ "$X" -eq 100 ] && [ "$Y" -eq 100 ]; }
 within_30s at_100_100 || fail "the window went to $X,$Y instead of 100,100"
