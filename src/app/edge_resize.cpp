@@ -98,7 +98,9 @@ bool EdgeResize::_pressed(const QMouseEvent *event) {
     const Qt::Edges edges = edgesAt(event->position().toPoint());
     if (event->button() != Qt::LeftButton || !edges)
         return false;
-    if (!_window->windowHandle()->startSystemResize(edges)) {
+    // Wayland lets no client place its own window, which a resize by the top or left edge does.
+    const bool placesItself = !QGuiApplication::platformName().startsWith(u"wayland");
+    if (!_window->windowHandle()->startSystemResize(edges) && placesItself) {
         _manualEdges = edges;
         _pressGlobal = event->globalPosition().toPoint();
         _geometryAtPress = _window->geometry();

@@ -10,8 +10,9 @@ class QMouseEvent;
 // Resizing the frameless window by its edges and corners. Along a thin band inside the window's
 // edges the pointer takes the matching resize shape, and a press there hands the resize to the
 // window manager (so that snapping and Wayland work); where the platform refuses, the window
-// follows the pointer by hand until release. The window's minimum size holds either way, and a
-// maximised window has no band. Input in the band never reaches the screen beneath.
+// follows the pointer by hand until release, except on Wayland, where only the compositor may. The
+// window's minimum size holds either way, and a maximised window has no band. Input in the band
+// never reaches the screen beneath.
 class EdgeResize : public QObject {
     Q_OBJECT
 public:

@@ -31,7 +31,9 @@ void TitleBarDragArea::mouseMoveEvent(QMouseEvent *event) {
             _drag = Drag::none;
             return;
         }
-        _drag = Drag::manual;
+        // Wayland lets no client place its own window: there the compositor moves it or nothing.
+        const bool placesItself = !QGuiApplication::platformName().startsWith(u"wayland");
+        _drag = placesItself ? Drag::manual : Drag::none;
     }
     if (_drag == Drag::manual)
         window()->move(_windowAtPress + (global - _pressGlobal));

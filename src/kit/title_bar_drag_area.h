@@ -5,7 +5,8 @@
 
 // The part of the title bar that moves the window. A press followed by a move beyond the drag
 // distance hands the move to the window manager; where the platform refuses, the window follows
-// the pointer by hand until release. A double click toggles the maximised state.
+// the pointer by hand until release, except on Wayland, where only the compositor may move it. A
+// double click toggles the maximised state.
 class TitleBarDragArea : public QWidget {
     Q_OBJECT
 public:

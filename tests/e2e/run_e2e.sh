@@ -4,14 +4,7 @@
 # Usage: run_e2e.sh DRIVER CLIENT DEVSERVICE
 set -euo pipefail
 driver="$1" client="$2" devservice="$3"
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
+. "$(dirname "$0")/../support/script_test.sh"
 . "$(dirname "$0")/../support/x_session.sh"
 start_x_session "$work"
 unset DBUS_SESSION_BUS_ADDRESS

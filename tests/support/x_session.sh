@@ -1,7 +1,8 @@
 # Sourced by scripts that drive the real client: a private X session on a free display.
 # start_x_session WORK: starts Xvfb (1920x1080) and openbox, exports DISPLAY, HOME and
 # XDG_RUNTIME_DIR under WORK, and appends the server pids to the array `pids` for clean-up.
-start_x_session() {
+# start_x_server WORK does the same without openbox.
+start_x_server() {
     local work="$1"
     exec 3>"$work/display"
     Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -13,7 +14,11 @@ start_x_session() {
     unset WAYLAND_DISPLAY
     export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/home/data"
     mkdir -p -m 0700 "$HOME" "$XDG_RUNTIME_DIR"
+}
 
+start_x_session() {
+    local work="$1"
+    start_x_server "$work" || return 1
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     pids+=($!)
     # Up to 20 s: on a machine busy with builds openbox has been seen to need more than 5.
