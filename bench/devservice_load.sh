@@ -3,7 +3,7 @@
 # digest) while another client polls the version check, once with one digest thread and once
 # with two. Prints log-ins per second with their p50/p99 and the version check's p99 alone and
 # under load, and writes them to bench/results/devservice_load.md. Bounded: SECONDS of load per
-# run and at most 1000 log-ins each.
+# run, as long again for the version check alone, and at most 1000 log-ins each.
 # Usage: bench/devservice_load.sh [CLIENTS] [SECONDS]   (defaults 4 and 20)
 # DEVSERVICE=path picks the binary; otherwise build/tools/devservice/drovik-devservice is built.
 set -euo pipefail
@@ -49,7 +49,7 @@ for threads in 1 2; do
     start_service "$threads"
     while read -r name value; do
         figures[$name,$threads]="$value"
-    done < <(timeout $((seconds + 120)) python3 "$root/bench/devservice/load_client.py" \
+    done < <(timeout $((2 * seconds + 120)) python3 "$root/bench/devservice/load_client.py" \
         "$port" "$clients" "$seconds" "$service")
     kill "$service"
     wait "$service" 2>/dev/null || true
@@ -67,9 +67,10 @@ mkdir -p "$root/bench/results"
 {
     echo "# Dev service under log-in load"
     echo
-    echo "$clients concurrent clients log in (600 000-round PBKDF2 each) for up to $seconds s while one more"
-    echo "polls \`/system/check_update\` every 20 ms; every request on a connection of its own, on"
-    echo "127.0.0.1. $(nproc) cores; load average ${load_before} before, ${load_after} after."
+    echo "$clients concurrent clients log in (600 000-round PBKDF2 each) for up to $seconds s while another"
+    echo "client, a process of its own, polls \`/system/check_update\` every 20 ms (and as long alone"
+    echo "before); every request on a connection of its own, on 127.0.0.1. $(nproc) cores; load average"
+    echo "${load_before} before, ${load_after} after."
     echo
     echo "| Digest threads | Log-ins | Log-ins/s | Log-in p50 | Log-in p99 | Check p99 alone | Check p99 under load | Under load / alone | Cores the service got |"
     echo "|---|---|---|---|---|---|---|---|---|"

@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
 """Load on a running dev service at 127.0.0.1: CLIENTS threads log in over and over, each as its
-own user, while one more thread asks for the version check every POLL_MS; before that, the
-version check is timed alone. Prints one "name value" line per figure.
+own user, while another client, a process of its own, asks for the version check every POLL_MS;
+before that, the version check is timed alone for as long. Prints one "name value" line per
+figure.
+
+The polling client is a process apart so that its timings are its own: in the load's process it
+would wait for the interpreter's lock behind the log-in threads, up to its 5 ms switch interval.
 
 With the service's PID it also prints the cores the service used during the load (CPU time over
 wall time), which tells a busy machine from a slow service.
 
 Usage: load_client.py PORT CLIENTS SECONDS [SERVICE_PID] [MAX_LOGINS] [POLL_MS]
 """
-import os
 import http.client
 import json
+import multiprocessing
+import os
 import sys
 import threading
 import time
@@ -49,15 +54,37 @@ def percentile(values, share):
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
 
 
-def poll_version(port, stop, poll_seconds, limit):
+def poll_version(port, stop, poll_seconds, results):
+    """Runs in a process of its own until STOP is set; sends its timings through RESULTS."""
     times = []
-    while not stop.is_set() and len(times) < limit:
+    while not stop.is_set():
         status, seconds = request(port, "GET", "/system/check_update")
         if status != 200:
             raise SystemExit(f"version check answered {status}")
         times.append(seconds)
         time.sleep(poll_seconds)
-    return times
+    results.send(times)
+
+
+class Poller:
+    """The version check's client, polling from start() until stop() yields its timings."""
+
+    def __init__(self, port, poll_seconds):
+        self.stop_event = multiprocessing.Event()
+        self.receiver, sender = multiprocessing.Pipe(duplex=False)
+        self.process = multiprocessing.Process(
+            target=poll_version, args=(port, self.stop_event, poll_seconds, sender))
+
+    def start(self):
+        self.process.start()
+
+    def stop(self):
+        self.stop_event.set()
+        times = self.receiver.recv()
+        self.process.join()
+        if self.process.exitcode != 0:
+            raise SystemExit("the version check's client failed")
+        return times
 
 
 def main():
@@ -74,8 +101,10 @@ def main():
         if status not in (200, 409):
             raise SystemExit(f"registering {user} answered {status}")
 
-    never = threading.Event()
-    alone = poll_version(port, never, poll_seconds, 200)
+    alone_poller = Poller(port, poll_seconds)
+    alone_poller.start()
+    time.sleep(duration)
+    alone = alone_poller.stop()
 
     stop = threading.Event()
     lock = threading.Lock()
@@ -91,9 +120,7 @@ def main():
             with lock:
                 (logins if status == 200 else failures).append(seconds)
 
-    under_load = []
-    poller = threading.Thread(
-        target=lambda: under_load.extend(poll_version(port, stop, poll_seconds, 100000)))
+    poller = Poller(port, poll_seconds)
     workers = [threading.Thread(target=log_in, args=(user,)) for user in users]
     started = time.perf_counter()
     cpu_before = cpu_seconds(service_pid)
@@ -106,11 +133,12 @@ def main():
                 break
         time.sleep(0.05)
     stop.set()
+    # Timed under load only: the log-ins under way finish after this.
+    under_load = poller.stop()
     for worker in workers:
         worker.join()
     elapsed = time.perf_counter() - started
     cpu_used = cpu_seconds(service_pid) - cpu_before
-    poller.join()
     if failures:
         raise SystemExit(f"{len(failures)} log-ins were refused")
 

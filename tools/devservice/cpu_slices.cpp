@@ -5,7 +5,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -25,15 +24,17 @@ struct SchedulingAttributes {
 // The shortest slice the kernel accepts.
 constexpr std::uint64_t shortSliceNs = 100'000;
 
-void setTurns(std::uint64_t slice, int nice) {
+void setTurns(std::uint64_t slice, int nice, std::uint32_t policy = SCHED_OTHER) {
 #ifdef SYS_sched_setattr
     SchedulingAttributes attributes;
+    attributes.policy = policy;
     attributes.nice = nice;
     attributes.runtime = slice;
     syscall(SYS_sched_setattr, 0, &attributes, 0);
 #else
     (void)slice;
     (void)nice;
+    (void)policy;
 #endif
 }
 
@@ -46,7 +47,7 @@ void preferShortSlices() {
 }
 
 void preferBackgroundTurns() {
-    setTurns(0, std::min(getpriority(PRIO_PROCESS, 0) + backgroundNice, 19));
+    setTurns(0, getpriority(PRIO_PROCESS, 0), SCHED_IDLE);
 }
 
 } // namespace cpu_slices
