@@ -58,7 +58,9 @@ pss_d="$(median pss_welcome drovik)" pss_f="$(median pss_welcome floor)"
 idle_d="$(median idle_cpu drovik)"
 pulse_d="$(median pulse_cpu drovik)" pulse_f="$(median pulse_cpu floor)"
 pulse_c="$(median pulse_cpu chromium)"
-welcome_goal="$(awk -v f="${frame_f:-0}" 'BEGIN { printf "%.0f", 500 + 2 * f }')"
+# The boot screen's pause and the page transition to the welcome screen are the design's own
+# times; the rest is what start-up may cost.
+welcome_goal="$(awk -v f="${frame_f:-0}" 'BEGIN { printf "%.0f", 500 + 300 + 2 * f }')"
 pulse_met="$(verdict 'a <= 1.5 * b' "$pulse_d" "$pulse_f")"
 pulse_goal="≤ 1.5 × floor"
 if [ -n "$pulse_c" ]; then
@@ -81,8 +83,9 @@ with the machine's load; the ratios of interleaved rounds vary much less.
 HEADER
 row "Start-up to first frame" first_frame ms 1 "≤ 2.0 × floor" \
     "$(verdict 'a <= 2 * b' "$frame_d" "$frame_f")"
-row "Welcome screen shown" welcome ms 1 "≤ 500 + 2.0 × floor's first frame = $welcome_goal ms" \
-    "$(verdict 'a <= 500 + 2 * b' "$welcome_d" "$frame_f")"
+row "Welcome screen shown" welcome ms 1 \
+    "≤ 500 (pause) + 300 (transition) + 2.0 × floor's first frame = $welcome_goal ms" \
+    "$(verdict 'a <= 800 + 2 * b' "$welcome_d" "$frame_f")"
 row "PSS on the welcome screen" pss_welcome MB 1024 "≤ 1.5 × floor" \
     "$(verdict 'a <= 1.5 * b' "$pss_d" "$pss_f")"
 row "Private memory (USS) there" uss_welcome MB 1024 "–" "–"
