@@ -61,8 +61,8 @@ pulse_c="$(median pulse_cpu chromium)"
 # The boot screen's pause and the page transition to the welcome screen are the design's own
 # times; the rest is what start-up may cost.
 welcome_goal="$(awk -v f="${frame_f:-0}" 'BEGIN { printf "%.0f", 500 + 300 + 2 * f }')"
-pulse_met="$(verdict 'a <= 1.5 * b' "$pulse_d" "$pulse_f")"
-pulse_goal="≤ 1.5 × floor"
+pulse_met="$(verdict 'a <= b' "$pulse_d" "$pulse_f")"
+pulse_goal="≤ 1.0 × floor"
 if [ -n "$pulse_c" ]; then
     pulse_goal+=", ≤ 0.35 × Chromium"
     [ "$pulse_met" = yes ] && pulse_met="$(verdict 'a <= 0.35 * b' "$pulse_d" "$pulse_c")"
@@ -81,18 +81,19 @@ with the machine's load; the ratios of interleaved rounds vary much less.
 | Metric | Drovik | Floor | Drovik ÷ floor | Chromium | Drovik ÷ Chromium | Goal | Met |
 |---|---|---|---|---|---|---|---|
 HEADER
-row "Start-up to first frame" first_frame ms 1 "≤ 2.0 × floor" \
-    "$(verdict 'a <= 2 * b' "$frame_d" "$frame_f")"
+row "Start-up to first frame" first_frame ms 1 "≤ 1.15 × floor" \
+    "$(verdict 'a <= 1.15 * b' "$frame_d" "$frame_f")"
 row "Welcome screen shown" welcome ms 1 \
     "≤ 500 (pause) + 300 (transition) + 2.0 × floor's first frame = $welcome_goal ms" \
     "$(verdict 'a <= 800 + 2 * b' "$welcome_d" "$frame_f")"
-row "PSS on the welcome screen" pss_welcome MB 1024 "≤ 1.5 × floor" \
-    "$(verdict 'a <= 1.5 * b' "$pss_d" "$pss_f")"
+row "PSS on the welcome screen" pss_welcome MB 1024 "≤ 1.25 × floor" \
+    "$(verdict 'a <= 1.25 * b' "$pss_d" "$pss_f")"
 row "Private memory (USS) there" uss_welcome MB 1024 "–" "–"
 row "Idle CPU over 10 s" idle_cpu ms 1 "0 ms, as the floor" "$(verdict 'a == 0' "$idle_d" 0)"
 row "Wake-ups over 10 s idle" idle_wakeups "" 1 "as few as the floor" \
     "$(verdict 'a <= b' "$(median idle_wakeups drovik)" "$(median idle_wakeups floor)")"
-row "PSS in the console, level 5" pss_console MB 1024 "–" "–" pss_welcome
+row "PSS in the console, level 5" pss_console MB 1024 "≤ 1.3 × floor" \
+    "$(verdict 'a <= 1.3 * b' "$(median pss_console drovik)" "$pss_f")" pss_welcome
 row "Private memory (USS) there" uss_console MB 1024 "–" "–" uss_welcome
 row "Banner pulse CPU over 10 s" pulse_cpu ms 1 "$pulse_goal" "$pulse_met"
 row "Wake-ups over 10 s of pulse" pulse_wakeups "" 1 "–" "–"
