@@ -55,7 +55,10 @@ bool heightIsAnimating() {
 void settle(int ms = 400) {
     wait(ms);
     waitUntil([] { return !heightIsAnimating(); });
-    QApplication::processEvents();
+    // The height's last step reaches the dialog's own size as layout requests, posted one parent
+    // at a time; each turn of the loop carries them one parent further.
+    for (int turn = 0; turn < 4; ++turn)
+        QApplication::processEvents();
 }
 
 void settleUntil(const std::function<bool()> &done) {
