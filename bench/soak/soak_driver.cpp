@@ -44,8 +44,10 @@ SoakDriver::SoakDriver(DrovikApp &window)
     : _window(window) {}
 
 bool SoakDriver::_waitFor(const std::function<bool()> &condition, const char *what) {
-    if (QTest::qWaitFor(condition, stepTimeoutMs))
-        return true;
+    return QTest::qWaitFor(condition, stepTimeoutMs) || _missed(what);
+}
+
+bool SoakDriver::_missed(const char *what) {
     std::fprintf(stderr, "soak: %s did not happen\n", what);
     return false;
 }
@@ -65,7 +67,7 @@ bool SoakDriver::openAndCancelDialog() {
     QTest::mouseClick(_welcome()->connectButton(), Qt::LeftButton);
     auto *dialog = qobject_cast<AuthModal *>(_window.modalDialog());
     if (!dialog)
-        return _waitFor([] { return false; }, "the dialog opening");
+        return _missed("the dialog opening");
     QTest::qWait(ModalOverlay::fadeMs);
     if (auto *cancel = dialog->findChild<TextLink *>(QStringLiteral("cancelLink")))
         QTest::mouseClick(cancel, Qt::LeftButton);
@@ -80,7 +82,7 @@ bool SoakDriver::logIn(const SoakOperator &who) {
     QTest::mouseClick(_welcome()->connectButton(), Qt::LeftButton);
     QPointer<AuthModal> dialog = qobject_cast<AuthModal *>(_window.modalDialog());
     if (!dialog)
-        return _waitFor([] { return false; }, "the dialog opening");
+        return _missed("the dialog opening");
     type(dialog, "identifier", who.login);
     type(dialog, "securityKey", who.key);
     pressStepButton(dialog);
@@ -107,7 +109,7 @@ bool SoakDriver::logIn(const SoakOperator &who) {
 bool SoakDriver::switchModules(int count) {
     DrovikDashboardScreen *console = _console();
     if (!console)
-        return _waitFor([] { return false; }, "the console");
+        return _missed("the console");
     const QList<SidebarItem *> items = console->menuItems().values();
     auto *menu = console->findChild<ConsoleSidebar *>()->menuArea();
     for (int choice = 0; choice < count; ++choice) {
@@ -128,7 +130,7 @@ bool SoakDriver::switchModules(int count) {
 bool SoakDriver::logOut() {
     DrovikDashboardScreen *console = _console();
     if (!console)
-        return _waitFor([] { return false; }, "the console");
+        return _missed("the console");
     for (HackerButton *button : console->findChildren<HackerButton *>())
         if (button->text() == QLatin1String("[ TERMINATE_SESSION ]"))
             QTest::mouseClick(button, Qt::LeftButton);

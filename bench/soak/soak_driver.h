@@ -33,6 +33,8 @@ public:
 
 private:
     bool _waitFor(const std::function<bool()> &condition, const char *what);
+    // Says on stderr what did not happen; always false.
+    static bool _missed(const char *what);
     WelcomeScreen *_welcome() const;
     DrovikDashboardScreen *_console() const;
 

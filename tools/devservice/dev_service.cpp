@@ -48,8 +48,8 @@ QString absentUserDigest(int iterations) {
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(digest.toBase64()));
 }
 
-// Runs a digest on the pool. Its threads give way on a contended core, so that cheap requests
-// are answered between slices of a digest.
+// Runs a digest on the pool. Its threads run only on time nothing else wants, so that cheap
+// requests are answered at once while digests are under way.
 template <typename Function, typename... Args>
 auto onDigestThread(QThreadPool &pool, Function function, Args... args) {
     return QtConcurrent::run(&pool, [function = std::move(function), args...] {
