@@ -1,17 +1,20 @@
 # Embeds the Debian "Material Icons" font into a target's resources (":/fonts/MaterialIcons.ttf"),
-# beside the same family's Outlined style kept in third_party/ (":/fonts/MaterialIconsOutlined.woff",
+# beside the same family's Outlined style kept in third_party/ (":/fonts/MaterialIconsOutlined.ttf",
 # same code points), and generates material_icon_codepoints.h with the code points of the named
 # glyphs, read from the code point list that ships with the Debian font, so the numbers always
-# match the embedded files.
+# match the embedded files. Each embedded font holds only the named glyphs (outlines and hinting
+# unchanged): the whole fonts, about 530 KB, were copied into memory and parsed at start-up for
+# the dozen glyphs the client draws.
 set(DROVIK_MATERIAL_ICONS_DIR "/usr/share/fonts/truetype/material-design-icons-iconfont")
 set(DROVIK_MATERIAL_ICONS_LIST_DIR "/usr/share/fonts-material-design-icons-iconfont/scss")
 
 find_file(DROVIK_MATERIAL_ICONS_TTF MaterialIcons-Regular.ttf
     PATHS ${DROVIK_MATERIAL_ICONS_DIR} NO_DEFAULT_PATH REQUIRED)
 set(DROVIK_MATERIAL_ICONS_OUTLINED
-    ${CMAKE_CURRENT_LIST_DIR}/../third_party/material-icons-outlined/material-icons-outlined.woff)
+    ${PROJECT_SOURCE_DIR}/third_party/material-icons-outlined/material-icons-outlined.woff)
 find_file(DROVIK_MATERIAL_ICONS_CODEPOINTS _variables.scss
     PATHS ${DROVIK_MATERIAL_ICONS_LIST_DIR} NO_DEFAULT_PATH REQUIRED)
+find_program(DROVIK_PYFTSUBSET pyftsubset REQUIRED)
 
 function(drovik_embed_material_icons target)
     cmake_parse_arguments(ARG "" "" "GLYPHS" ${ARGN})
@@ -19,6 +22,7 @@ function(drovik_embed_material_icons target)
         ${DROVIK_MATERIAL_ICONS_CODEPOINTS})
 
     set(constants "")
+    set(unicodes "")
     foreach(name IN LISTS ARG_GLYPHS)
         file(STRINGS ${DROVIK_MATERIAL_ICONS_CODEPOINTS} line
             REGEX "^[ \t]*\"${name}\": [0-9a-fA-F]+,?$")
@@ -26,17 +30,29 @@ function(drovik_embed_material_icons target)
             message(FATAL_ERROR "Material Icons: no glyph named ${name}")
         endif()
         string(APPEND constants "inline constexpr char32_t ${name} = 0x${CMAKE_MATCH_1};\n")
+        list(APPEND unicodes "U+${CMAKE_MATCH_1}")
     endforeach()
+    list(JOIN unicodes "," unicodes)
 
     set(generated ${CMAKE_CURRENT_BINARY_DIR}/generated)
     file(CONFIGURE OUTPUT ${generated}/material_icon_codepoints.h CONTENT
 "#pragma once\n\n// Generated from ${DROVIK_MATERIAL_ICONS_CODEPOINTS}.\nnamespace MaterialIconCodepoints {\n${constants}} // namespace MaterialIconCodepoints\n")
     target_include_directories(${target} PUBLIC ${generated})
 
-    set_source_files_properties(${DROVIK_MATERIAL_ICONS_TTF}
-        PROPERTIES QT_RESOURCE_ALIAS MaterialIcons.ttf)
-    set_source_files_properties(${DROVIK_MATERIAL_ICONS_OUTLINED}
-        PROPERTIES QT_RESOURCE_ALIAS MaterialIconsOutlined.woff)
-    qt_add_resources(${target} drovik_material_icons PREFIX /fonts
-        FILES ${DROVIK_MATERIAL_ICONS_TTF} ${DROVIK_MATERIAL_ICONS_OUTLINED})
+    set(filled ${generated}/MaterialIcons.ttf)
+    set(outlined ${generated}/MaterialIconsOutlined.ttf)
+    foreach(pair IN ITEMS "${DROVIK_MATERIAL_ICONS_TTF}|${filled}"
+                          "${DROVIK_MATERIAL_ICONS_OUTLINED}|${outlined}")
+        string(REPLACE "|" ";" pair "${pair}")
+        list(GET pair 0 source)
+        list(GET pair 1 subset)
+        add_custom_command(OUTPUT ${subset}
+            COMMAND ${DROVIK_PYFTSUBSET} ${source} --unicodes=${unicodes}
+                --output-file=${subset}
+            DEPENDS ${source} ${DROVIK_MATERIAL_ICONS_CODEPOINTS}
+            COMMENT "Material Icons: the named glyphs of ${source}" VERBATIM)
+    endforeach()
+    set_source_files_properties(${filled} ${outlined} PROPERTIES GENERATED TRUE)
+    qt_add_resources(${target} drovik_material_icons PREFIX /fonts BASE ${generated}
+        FILES ${filled} ${outlined})
 endfunction()

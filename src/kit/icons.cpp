@@ -25,8 +25,7 @@ const QString &filledFamily() {
 }
 
 const QString &outlinedFamily() {
-    static const QString family =
-        loadedFamily(QStringLiteral(":/fonts/MaterialIconsOutlined.woff"));
+    static const QString family = loadedFamily(QStringLiteral(":/fonts/MaterialIconsOutlined.ttf"));
     return family;
 }
 
