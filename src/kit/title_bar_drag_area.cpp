@@ -15,26 +15,36 @@ TitleBarDragArea::TitleBarDragArea(QWidget *parent)
 void TitleBarDragArea::mousePressEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
-    _drag = Drag::pending;
+    _drag = Drag::handOver;
     _pressGlobal = event->globalPosition().toPoint();
     _windowAtPress = window()->pos();
+    // Once the input already received has been delivered: a quick click's release may be among
+    // it, and a window manager asked to move the window after the button came up keeps the
+    // pointer until the next click, which it then swallows.
+    QMetaObject::invokeMethod(this, &TitleBarDragArea::_handOver, Qt::QueuedConnection);
     event->accept();
+}
+
+void TitleBarDragArea::_handOver() {
+    if (_drag != Drag::handOver)
+        return;
+    // The window manager moves the window from the pointer's position at the press, and owns
+    // the pointer until the button is released.
+    QWindow *handle = window()->windowHandle();
+    if (handle && handle->startSystemMove()) {
+        _drag = Drag::none;
+        return;
+    }
+    // Wayland lets no client place its own window: there the compositor moves it or nothing.
+    const bool placesItself = !QGuiApplication::platformName().startsWith(u"wayland");
+    _drag = placesItself ? Drag::pending : Drag::none;
 }
 
 void TitleBarDragArea::mouseMoveEvent(QMouseEvent *event) {
     const QPoint global = event->globalPosition().toPoint();
     if (_drag == Drag::pending &&
-        (global - _pressGlobal).manhattanLength() >= QApplication::startDragDistance()) {
-        QWindow *handle = window()->windowHandle();
-        if (handle && handle->startSystemMove()) {
-            // The window manager owns the pointer until the button is released.
-            _drag = Drag::none;
-            return;
-        }
-        // Wayland lets no client place its own window: there the compositor moves it or nothing.
-        const bool placesItself = !QGuiApplication::platformName().startsWith(u"wayland");
-        _drag = placesItself ? Drag::manual : Drag::none;
-    }
+        (global - _pressGlobal).manhattanLength() >= QApplication::startDragDistance())
+        _drag = Drag::manual;
     if (_drag == Drag::manual)
         window()->move(_windowAtPress + (global - _pressGlobal));
     event->accept();
