@@ -52,21 +52,11 @@ TitleBarDragArea::TitleBarDragArea(QWidget *parent)
 void TitleBarDragArea::mousePressEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
-    _drag = Drag::handOver;
+    event->accept();
     _pressGlobal = event->globalPosition().toPoint();
     _windowAtPress = window()->pos();
-    // Once the input already received has been delivered: a quick click's release may be among
-    // it, and a window manager asked to move the window after the button came up keeps the
-    // pointer until the next click, which it then swallows.
-    QMetaObject::invokeMethod(this, &TitleBarDragArea::_handOver, Qt::QueuedConnection);
-    event->accept();
-}
-
-void TitleBarDragArea::_handOver() {
-    if (_drag != Drag::handOver)
-        return;
-    // The window manager moves the window from the pointer's position at the press, and owns
-    // the pointer until the button is released.
+    // Handed over at the press, the window manager moves the window from the press's position,
+    // and owns the pointer until the button is released.
     QWindow *handle = window()->windowHandle();
     if (handle && handle->startSystemMove()) {
         _drag = Drag::system;
@@ -88,9 +78,9 @@ void TitleBarDragArea::mouseMoveEvent(QMouseEvent *event) {
 }
 
 void TitleBarDragArea::mouseReleaseEvent(QMouseEvent *event) {
-    // Qt ends the window manager's move when the release reaches it during the move. A release
-    // that came just as the move was asked for may have been taken for an ordinary one; the
-    // window manager would then hold the pointer, the button already up, until the next click.
+    // Qt ends the window manager's move when the release reaches it during the move, but takes a
+    // release that came in with the press, or just after it, for an ordinary one: the window
+    // manager would then hold the pointer, the button already up, and swallow the next click.
     if (_drag == Drag::system)
         cancelX11SystemMove(window()->windowHandle());
     _drag = Drag::none;

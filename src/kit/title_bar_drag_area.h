@@ -4,11 +4,10 @@
 #include <QWidget>
 
 // The part of the title bar that moves the window. A press hands the move to the window manager
-// straight away, so that the window follows the pointer from the press. A click stays a click: a
-// release that arrives with the press keeps the move from being asked for, and one that arrives
-// just after ends it. Where the platform refuses, the window follows the pointer by hand once it
-// has moved beyond the drag distance, except on Wayland, where only the compositor may move it. A
-// double click toggles the maximised state.
+// straight away, so that the window follows the pointer from the press; a release that reaches
+// the client instead ends the move, so a click stays a click. Where the platform refuses, the
+// window follows the pointer by hand once it has moved beyond the drag distance, except on
+// Wayland, where only the compositor may move it. A double click toggles the maximised state.
 class TitleBarDragArea : public QWidget {
     Q_OBJECT
 public:
@@ -21,9 +20,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    void _handOver();
-
-    enum class Drag { none, handOver, system, pending, manual };
+    enum class Drag { none, system, pending, manual };
     Drag _drag = Drag::none;
     QPoint _pressGlobal;
     QPoint _windowAtPress;
