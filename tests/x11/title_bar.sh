@@ -55,7 +55,7 @@ eventually at $((start_x + 100)) $((start_y + 60)) ||
 for click in "click 1" "mousedown 1 sleep 0.3 mouseup 1"; do
     geometry
     start_x=$X start_y=$Y
-    # shellcheck disable=SC2086 # the click is several xdotool commands
+    # Unquoted: a click is one or more xdotool commands.
     xdotool mousemove "$((X + 300))" "$((Y + 15))" $click
     xdotool mousemove "$((X + WIDTH - 10 - 48 - 23))" "$((Y + 17))" click 1
     eventually maximized || fail "the maximise button did nothing after '$click' on the strip"
@@ -75,7 +75,6 @@ done
 for double_click in "click --repeat 2 --delay 80 1" \
     "mousedown 1 sleep 0.1 mouseup 1 sleep 0.05 mousedown 1 sleep 0.1 mouseup 1"; do
     geometry
-    # shellcheck disable=SC2086
     xdotool mousemove "$((X + 300))" "$((Y + 15))" $double_click
     eventually maximized || fail "'$double_click' did not maximise"
     eventually size_is 1920 1080 || fail "maximised to ${WIDTH}x$HEIGHT"
@@ -83,7 +82,6 @@ for double_click in "click --repeat 2 --delay 80 1" \
         fail "the middle glyph did not change on maximise"
 
     geometry
-    # shellcheck disable=SC2086
     xdotool mousemove "$((X + 300))" "$((Y + 15))" $double_click
     eventually not maximized || fail "a second '$double_click' did not restore"
     eventually size_is 1280 720 || fail "restored to ${WIDTH}x$HEIGHT"
