@@ -83,6 +83,9 @@ moved_by_drag || moved_by_drag || moved_by_drag || fail "no $window.move after t
 expect_request 'move\(wl_seat@[0-9]+, '
 at_100_100() { locate; [ "$X" -eq 100 ] && [ "$Y" -eq 100 ]; }
 within_30s at_100_100 || fail "the window went to $X,$Y instead of 100,100"
+# A click on the strip asks for a move too, as every press there does, and stays a click: the
+# edge drags and the close button below find the window still at 100,100, and answer.
+xdotool mousemove 400 115 click 1
 
 # size_is WIDTH HEIGHT: the compositor's last configure gave that size.
 size_is() { [ "$(configured_size)" = "$1 $2" ]; }

@@ -18,7 +18,7 @@ geometry() { # sets X Y WIDTH HEIGHT of the client window
 }
 maximized() { xprop -id "$window" _NET_WM_STATE | grep -q '_NET_WM_STATE_MAXIMIZED_HORZ.*_NET_WM_STATE_MAXIMIZED_VERT\|_NET_WM_STATE_MAXIMIZED_VERT.*_NET_WM_STATE_MAXIMIZED_HORZ'; }
 size_is() { geometry; [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ]; }
-moved() { geometry; [ "$X" -ne "$1" ] || [ "$Y" -ne "$2" ]; }
+at() { geometry; [ "$X" -eq "$1" ] && [ "$Y" -eq "$2" ]; }
 hidden() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
 # The middle window button's glyph, as a picture: the three buttons (48, 46, 48 wide) end 10
 # before the window's right edge; the glyph (16) lies 15 inside the middle one, 8 below its top.
@@ -45,27 +45,48 @@ for step in 1 2 3 4 5; do
     sleep 0.05
 done
 xdotool mouseup 1
-eventually moved "$start_x" "$start_y" || fail "drag did not move the window"
-sleep 0.3
-geometry
-# The window follows the pointer once it has moved past the drag threshold (one step here).
-[ $((X - start_x)) -ge 75 ] && [ $((X - start_x)) -le 105 ] &&
-    [ $((Y - start_y)) -ge 45 ] && [ $((Y - start_y)) -le 65 ] ||
-    fail "drag moved the window from $start_x,$start_y to $X,$Y"
+# The window follows the pointer from the press: it moves by exactly the pointer's movement.
+eventually at $((start_x + 100)) $((start_y + 60)) ||
+    fail "drag of 100,60 moved the window from $start_x,$start_y to $X,$Y"
 
-# A double click maximises; the middle glyph switches to restore.
-xdotool mousemove "$((X + 300))" "$((Y + 15))" click --repeat 2 --delay 80 1
-eventually maximized || fail "double click did not maximise"
-eventually size_is 1920 1080 || fail "maximised to ${WIDTH}x$HEIGHT"
-eventually glyph_is_not "$work/glyph-normal.png" ||
-    fail "the middle glyph did not change on maximise"
+# A click on the strip without motion stays a click, whether the button comes up at once or is
+# held while the window manager has the pointer: the window stays where it is, and the next
+# press on a window button is that button's own.
+for click in "click 1" "mousedown 1 sleep 0.3 mouseup 1"; do
+    geometry
+    start_x=$X start_y=$Y
+    # Unquoted: a click is one or more xdotool commands.
+    xdotool mousemove "$((X + 300))" "$((Y + 15))" $click
+    xdotool mousemove "$((X + WIDTH - 10 - 48 - 23))" "$((Y + 17))" click 1
+    eventually maximized || fail "the maximise button did nothing after '$click' on the strip"
+    eventually size_is 1920 1080 || fail "maximised to ${WIDTH}x$HEIGHT"
+    xdotool mousemove "$((X + WIDTH - 10 - 48 - 23))" "$((Y + 17))" click 1
+    eventually not maximized || fail "the restore button did nothing after '$click' on the strip"
+    eventually size_is 1280 720 || fail "restored to ${WIDTH}x$HEIGHT"
+    # Restored, the window is back where it was before it was maximised, so a move by the click
+    # shows.
+    [ "$X" -eq "$start_x" ] && [ "$Y" -eq "$start_y" ] ||
+        fail "'$click' on the strip moved the window from $start_x,$start_y to $X,$Y"
+done
 
-# A second double click restores it, and the glyph switches back.
-geometry
-xdotool mousemove "$((X + 300))" "$((Y + 15))" click --repeat 2 --delay 80 1
-eventually not maximized || fail "second double click did not restore"
-eventually size_is 1280 720 || fail "restored to ${WIDTH}x$HEIGHT"
-eventually glyph_is "$work/glyph-normal.png" || fail "the middle glyph did not switch back"
+# A double click maximises, the middle glyph switches to restore; a second double click restores
+# it, and the glyph switches back. Quick clicks, and clicks held while the window manager has
+# the pointer.
+for double_click in "click --repeat 2 --delay 80 1" \
+    "mousedown 1 sleep 0.1 mouseup 1 sleep 0.05 mousedown 1 sleep 0.1 mouseup 1"; do
+    geometry
+    xdotool mousemove "$((X + 300))" "$((Y + 15))" $double_click
+    eventually maximized || fail "'$double_click' did not maximise"
+    eventually size_is 1920 1080 || fail "maximised to ${WIDTH}x$HEIGHT"
+    eventually glyph_is_not "$work/glyph-normal.png" ||
+        fail "the middle glyph did not change on maximise"
+
+    geometry
+    xdotool mousemove "$((X + 300))" "$((Y + 15))" $double_click
+    eventually not maximized || fail "a second '$double_click' did not restore"
+    eventually size_is 1280 720 || fail "restored to ${WIDTH}x$HEIGHT"
+    eventually glyph_is "$work/glyph-normal.png" || fail "the middle glyph did not switch back"
+done
 
 # The window cannot be made smaller than 1024x600.
 xprop -id "$window" WM_NORMAL_HINTS | grep -q 'minimum size: 1024 by 600' ||
