@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "kit/window_manager_grab.h"
+
 namespace {
 
 Qt::CursorShape shapeFor(Qt::Edges edges) {
@@ -54,6 +56,11 @@ bool EdgeResize::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::MouseButtonPress:
         return _pressed(static_cast<QMouseEvent *>(event));
     case QEvent::MouseButtonRelease:
+        if (_systemResize) {
+            _systemResize = false;
+            WindowManagerGrab::release(_window->windowHandle());
+            return true;
+        }
         if (_manualEdges) {
             _manualEdges = {};
             return true;
@@ -95,12 +102,15 @@ bool EdgeResize::_pointerMoved(const QMouseEvent *event) {
 }
 
 bool EdgeResize::_pressed(const QMouseEvent *event) {
+    // Whatever became of an earlier resize's release, it must not take this press's.
+    _systemResize = false;
     const Qt::Edges edges = edgesAt(event->position().toPoint());
     if (event->button() != Qt::LeftButton || !edges)
         return false;
     // Wayland lets no client place its own window, which a resize by the top or left edge does.
     const bool placesItself = !QGuiApplication::platformName().startsWith(u"wayland");
-    if (!_window->windowHandle()->startSystemResize(edges) && placesItself) {
+    _systemResize = _window->windowHandle()->startSystemResize(edges);
+    if (!_systemResize && placesItself) {
         _manualEdges = edges;
         _pressGlobal = event->globalPosition().toPoint();
         _geometryAtPress = _window->geometry();

@@ -35,6 +35,8 @@ private:
 
     QWidget *_window;
     Qt::Edges _shownEdges;
+    // A resize handed to the window manager, whose release has not reached the window yet.
+    bool _systemResize = false;
     // A resize done by hand: the edges held, where the press was, the geometry then.
     Qt::Edges _manualEdges;
     QPoint _pressGlobal;

@@ -49,25 +49,30 @@ xdotool mouseup 1
 eventually at $((start_x + 100)) $((start_y + 60)) ||
     fail "drag of 100,60 moved the window from $start_x,$start_y to $X,$Y"
 
-# A click on the strip without motion stays a click, whether the button comes up at once or is
-# held while the window manager has the pointer: the window stays where it is, and the next
-# press on a window button is that button's own.
-for click in "click 1" "mousedown 1 sleep 0.3 mouseup 1"; do
+# A click on the strip or in an edge's band without motion stays a click, whether the button
+# comes up at once or is held while the window manager has the pointer: the window stays where
+# it is, and the next press on a window button is that button's own.
+for place in strip edge; do for click in "click 1" "mousedown 1 sleep 0.3 mouseup 1"; do
     geometry
     start_x=$X start_y=$Y
+    if [ "$place" = strip ]; then
+        point=("$((X + 300))" "$((Y + 15))")
+    else
+        point=("$((X + WIDTH - 2))" "$((Y + HEIGHT / 2))")
+    fi
     # Unquoted: a click is one or more xdotool commands.
-    xdotool mousemove "$((X + 300))" "$((Y + 15))" $click
+    xdotool mousemove "${point[@]}" $click
     xdotool mousemove "$((X + WIDTH - 10 - 48 - 23))" "$((Y + 17))" click 1
-    eventually maximized || fail "the maximise button did nothing after '$click' on the strip"
+    eventually maximized || fail "the maximise button did nothing after '$click' on the $place"
     eventually size_is 1920 1080 || fail "maximised to ${WIDTH}x$HEIGHT"
     xdotool mousemove "$((X + WIDTH - 10 - 48 - 23))" "$((Y + 17))" click 1
-    eventually not maximized || fail "the restore button did nothing after '$click' on the strip"
+    eventually not maximized || fail "the restore button did nothing after '$click' on the $place"
     eventually size_is 1280 720 || fail "restored to ${WIDTH}x$HEIGHT"
     # Restored, the window is back where it was before it was maximised, so a move by the click
     # shows.
     [ "$X" -eq "$start_x" ] && [ "$Y" -eq "$start_y" ] ||
-        fail "'$click' on the strip moved the window from $start_x,$start_y to $X,$Y"
-done
+        fail "'$click' on the $place moved the window from $start_x,$start_y to $X,$Y"
+done; done
 
 # A double click maximises, the middle glyph switches to restore; a second double click restores
 # it, and the glyph switches back. Quick clicks, and clicks held while the window manager has
