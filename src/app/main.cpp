@@ -11,6 +11,8 @@
 #include "app/edge_resize.h"
 #include "app/memory_policy.h"
 #include "app/single_instance.h"
+#include "services/keyring_job.h"
+#include "services/keyring_process_backend.h"
 #include "services/linux_platform.h"
 
 namespace {
@@ -59,6 +61,8 @@ bool argumentsAccepted(int argc, char *argv[]) {
 
 int main(int argc, char *argv[]) {
     memory_policy::returnLargeBlocksWhenFreed();
+    if (const std::optional<int> exitCode = KeyringJob::runIfAsked(argc, argv))
+        return *exitCode;
     if (argc > 1 && !argumentsAccepted(argc, argv))
         return EXIT_FAILURE;
     QApplication application(argc, argv);
@@ -72,6 +76,8 @@ int main(int argc, char *argv[]) {
     // Lets a Wayland compositor match the window to the installed desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("os.drovik.client"));
     DrovikApp::applyTheme();
+    SecureStorage::setBackend(
+        std::make_unique<KeyringProcessBackend>(QCoreApplication::applicationFilePath()));
     Platform::setInstance(
         std::make_unique<LinuxPlatform>(SignatureTrust::builtIn(), &QDesktopServices::openUrl));
 

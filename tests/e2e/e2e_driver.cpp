@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -240,6 +241,12 @@ private slots:
             QTest::qWait(100);
         }
         QCOMPARE(screenName(seen), QString("console"));
+
+        // The token was saved, read and removed by jobs of their own: the window's process never
+        // loaded the secret service's client library.
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(client.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY2(!maps.readAll().contains("libsecret"), "the client's process loaded libsecret");
     }
 };
 
