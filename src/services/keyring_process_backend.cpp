@@ -21,16 +21,20 @@ QCoro::Task<KeyringProcessBackend::Outcome> KeyringProcessBackend::_run(QString 
     QProcess job;
     job.setProgram(_program);
     job.setArguments(_arguments + QStringList{QString::fromLatin1(KeyringJob::option), verb, key});
-    if (!co_await qCoro(job).start(QIODevice::ReadWrite, _deadline))
+    // Each wait is awaited apart from the condition it decides: GCC 12 resumes a finished frame
+    // when the co_await stands inside the if.
+    const bool started = co_await qCoro(job).start(QIODevice::ReadWrite, _deadline);
+    if (!started)
         throw SecureStorageError("the secure store's job did not start: " +
                                  job.errorString().toStdString());
     job.write(input);
     job.closeWriteChannel();
-    if (!co_await qCoro(job).waitForFinished(_deadline)) {
+    const bool answered = co_await qCoro(job).waitForFinished(_deadline);
+    if (!answered)
         job.kill();
-        job.waitForFinished();
+    co_await qCoro(job).waitForFinished(std::chrono::seconds(5)); // reaps the killed job
+    if (!answered)
         throw SecureStorageError("the secure store did not answer in time");
-    }
     if (job.exitStatus() != QProcess::NormalExit)
         throw SecureStorageError("the secure store's job ended abnormally");
     const int exitCode = job.exitCode();
