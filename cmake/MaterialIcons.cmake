@@ -15,6 +15,10 @@ set(DROVIK_MATERIAL_ICONS_OUTLINED
 find_file(DROVIK_MATERIAL_ICONS_CODEPOINTS _variables.scss
     PATHS ${DROVIK_MATERIAL_ICONS_LIST_DIR} NO_DEFAULT_PATH REQUIRED)
 find_program(DROVIK_PYFTSUBSET pyftsubset REQUIRED)
+# The renaming script runs on the interpreter that has fontTools: the one pyftsubset names.
+file(STRINGS ${DROVIK_PYFTSUBSET} DROVIK_FONTTOOLS_SHEBANG LIMIT_COUNT 1)
+string(REGEX REPLACE "^#! *" "" DROVIK_FONTTOOLS_PYTHON "${DROVIK_FONTTOOLS_SHEBANG}")
+separate_arguments(DROVIK_FONTTOOLS_PYTHON)
 
 function(drovik_embed_material_icons target)
     cmake_parse_arguments(ARG "" "" "GLYPHS" ${ARGN})
@@ -41,15 +45,21 @@ function(drovik_embed_material_icons target)
 
     set(filled ${generated}/MaterialIcons.ttf)
     set(outlined ${generated}/MaterialIconsOutlined.ttf)
-    foreach(pair IN ITEMS "${DROVIK_MATERIAL_ICONS_TTF}|${filled}"
-                          "${DROVIK_MATERIAL_ICONS_OUTLINED}|${outlined}")
-        string(REPLACE "|" ";" pair "${pair}")
-        list(GET pair 0 source)
-        list(GET pair 1 subset)
+    # Each embedded font gets a family name of its own: Debian's installed "Material Icons" (a
+    # whole woff2, decompressed into memory on first use) would otherwise be drawn instead.
+    foreach(triple IN ITEMS "${DROVIK_MATERIAL_ICONS_TTF}|${filled}|Drovik Material Icons"
+            "${DROVIK_MATERIAL_ICONS_OUTLINED}|${outlined}|Drovik Material Icons Outlined")
+        string(REPLACE "|" ";" triple "${triple}")
+        list(GET triple 0 source)
+        list(GET triple 1 subset)
+        list(GET triple 2 family)
         add_custom_command(OUTPUT ${subset}
             COMMAND ${DROVIK_PYFTSUBSET} ${source} --unicodes=${unicodes}
-                --output-file=${subset}
+                --output-file=${subset}.unnamed
+            COMMAND ${DROVIK_FONTTOOLS_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/name_font_family.py
+                ${subset}.unnamed ${subset} ${family}
             DEPENDS ${source} ${DROVIK_MATERIAL_ICONS_CODEPOINTS}
+                ${PROJECT_SOURCE_DIR}/cmake/name_font_family.py
             COMMENT "Material Icons: the named glyphs of ${source}" VERBATIM)
     endforeach()
     set_source_files_properties(${filled} ${outlined} PROPERTIES GENERATED TRUE)

@@ -70,6 +70,8 @@ private slots:
 
     void iconGlyphsInEachStyle_data();
     void iconGlyphsInEachStyle();
+    void iconFontsAreTheEmbeddedOnes_data();
+    void iconFontsAreTheEmbeddedOnes();
 };
 
 void TestHackerUi::gridLines_data() {
@@ -399,6 +401,22 @@ void TestHackerUi::iconGlyphsInEachStyle() {
         QVERIFY(Icons::font(48, style).family() != Icons::font(48).family());
         QVERIFY(drawn != drawnGlyph(glyph, Icons::Style::filled));
     }
+}
+
+// Debian's whole "Material Icons" font is installed wherever the client is built; a QFont must
+// still reach the embedded subset, which lacks every glyph the client does not name ("home").
+void TestHackerUi::iconFontsAreTheEmbeddedOnes_data() {
+    QTest::addColumn<Icons::Style>("style");
+    QTest::newRow("filled") << Icons::Style::filled;
+    QTest::newRow("outlined") << Icons::Style::outlined;
+}
+
+void TestHackerUi::iconFontsAreTheEmbeddedOnes() {
+    QFETCH(Icons::Style, style);
+    constexpr char32_t home = 0xe88a;
+    const QRawFont drawn = QRawFont::fromFont(Icons::font(48, style));
+    QVERIFY(drawn.isValid());
+    QVERIFY(!drawn.supportsCharacter(home));
 }
 
 #include "tst_hacker_ui.moc"

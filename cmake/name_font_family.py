@@ -1,0 +1,32 @@
+"""Gives a font file a family name of its own: name_font_family.py INPUT OUTPUT FAMILY.
+
+An embedded font that shares its family name with an installed one is not the one a QFont of
+that name gets: the font database may pick the installed file instead."""
+
+import sys
+
+from fontTools.ttLib import TTFont
+
+FAMILY_NAME, SUBFAMILY_NAME, FULL_NAME, POSTSCRIPT_NAME = 1, 2, 4, 6
+TYPOGRAPHIC_NAMES = (16, 17)
+
+
+def main(source, target, family):
+    font = TTFont(source)
+    names = font["name"]
+    for record in list(names.names):
+        if record.nameID in TYPOGRAPHIC_NAMES:
+            names.removeNames(nameID=record.nameID)
+    names.setName(family, FAMILY_NAME, 3, 1, 0x409)
+    names.setName(family, FULL_NAME, 3, 1, 0x409)
+    names.setName(family.replace(" ", "") + "-Regular", POSTSCRIPT_NAME, 3, 1, 0x409)
+    for record in list(names.names):
+        if record.nameID in (FAMILY_NAME, FULL_NAME, POSTSCRIPT_NAME) and record.platformID != 3:
+            names.removeNames(nameID=record.nameID, platformID=record.platformID)
+    font.save(target)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        sys.exit("usage: name_font_family.py INPUT OUTPUT FAMILY")
+    main(*sys.argv[1:])
