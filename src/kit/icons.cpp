@@ -18,21 +18,23 @@ QString loadedFamily(const QString &resource) {
     return families.value(0);
 }
 
-// Each style's font loads on its first use.
-const QString &filledFamily() {
-    static const QString family = loadedFamily(QStringLiteral(":/fonts/MaterialIcons.ttf"));
-    return family;
-}
+struct Families {
+    QString filled;
+    QString outlined;
+};
 
-const QString &outlinedFamily() {
-    static const QString family = loadedFamily(QStringLiteral(":/fonts/MaterialIconsOutlined.ttf"));
-    return family;
+// Both styles load together, on the first use of either: adding a font empties Qt's font cache,
+// so a style added later would make every text font in use load again.
+const Families &families() {
+    static const Families loaded{loadedFamily(QStringLiteral(":/fonts/MaterialIcons.ttf")),
+                                 loadedFamily(QStringLiteral(":/fonts/MaterialIconsOutlined.ttf"))};
+    return loaded;
 }
 
 } // namespace
 
 QFont font(int pixelSize, Style style) {
-    QFont f(style == Style::outlined ? outlinedFamily() : filledFamily());
+    QFont f(style == Style::outlined ? families().outlined : families().filled);
     f.setPixelSize(pixelSize);
     // A missing glyph must not be replaced by a letter from another font.
     f.setStyleStrategy(QFont::NoFontMerging);
