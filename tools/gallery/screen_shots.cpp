@@ -25,6 +25,14 @@ const GalleryArea screens(QStringLiteral("screen"), [] {
              app->replaceScreen(new DrovikDashboardScreen(sampleOperator()));
              app->transition()->freezeAt(0.5);
          }},
+        // The notice at the window's foot, over the console it greets.
+        {"console_notice", windowSize(),
+         [] { return new DrovikApp(new DrovikDashboardScreen(sampleOperator())); },
+         [](QWidget *window) {
+             static_cast<DrovikApp *>(window)->showNotice(
+                 QStringLiteral("СИНХРОНИЗАЦИЯ УСПЕШНА. ДОСТУП РАЗРЕШЕН."),
+                 std::chrono::minutes(1));
+         }},
     };
 });
 
