@@ -204,6 +204,7 @@ class TestHostileText : public QObject {
         literal.setStyleSheet(label->styleSheet());
         literal.setFont(label->font());
         literal.setPalette(label->palette());
+        literal.setAutoFillBackground(label->autoFillBackground());
         literal.setAlignment(label->alignment());
         literal.setWordWrap(label->wordWrap());
         literal.setContentsMargins(label->contentsMargins());
@@ -211,7 +212,9 @@ class TestHostileText : public QObject {
         literal.setIndent(label->indent());
         literal.setText(label->text());
         literal.resize(label->size());
-        QCOMPARE(PixelProbe::grab(label), PixelProbe::grab(&literal));
+        // A frame a label draws around its text (the notice's) lies outside its contents.
+        const QRect text = label->contentsRect();
+        QCOMPARE(PixelProbe::grab(label).copy(text), PixelProbe::grab(&literal).copy(text));
     }
 
 private slots:

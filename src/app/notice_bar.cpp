@@ -1,15 +1,20 @@
 #include "app/notice_bar.h"
 
 #include <QEvent>
+#include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
 
+#include "kit/device_pixels.h"
 #include "kit/theme.h"
 
 namespace {
 
 constexpr int edgeGap = 24;
+constexpr int border = 1;
+constexpr int paddingX = 24;
+constexpr int paddingY = 12;
 
 } // namespace
 
@@ -18,10 +23,14 @@ NoticeBar::NoticeBar(QWidget *window)
     , _hideTimer(new QTimer(this)) {
     setFont(Theme::font(13, Theme::Weight::bold));
     setAlignment(Qt::AlignCenter);
-    setStyleSheet(
-        QStringLiteral("color: %1; background: %2; border: 1px solid %1; padding: 12px 24px;")
-            .arg(Theme::terminalGreen.name(),
-                 Theme::withOpacity(Theme::black, 0.9).name(QColor::HexArgb)));
+    // Drawn by hand rather than by a style sheet, whose style engine would be built at start-up
+    // for this one hidden label.
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, Theme::terminalGreen);
+    colours.setColor(QPalette::Window, Theme::withOpacity(Theme::black, 0.9));
+    setPalette(colours);
+    setAutoFillBackground(true);
+    setContentsMargins(border + paddingX, border + paddingY, border + paddingX, border + paddingY);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setMaximumLines(1);
     _hideTimer->setSingleShot(true);
@@ -45,6 +54,14 @@ void NoticeBar::place() {
     adjustSize();
     resize(std::min(width(), window->width() - 2 * edgeGap), height());
     move((window->width() - width()) / 2, window->height() - height() - edgeGap);
+}
+
+void NoticeBar::paintEvent(QPaintEvent *event) {
+    {
+        QPainter painter(this);
+        DevicePixels(painter).fillFrame(painter, rect(), border, Theme::terminalGreen);
+    }
+    PlainLabel::paintEvent(event);
 }
 
 bool NoticeBar::eventFilter(QObject *watched, QEvent *event) {

@@ -16,6 +16,7 @@ public:
     void showFor(const QString &text, std::chrono::milliseconds duration);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -5,6 +5,7 @@
 
 #include "core/boot_flow.h"
 #include "kit/grid_background.h"
+#include "kit/labels.h"
 #include "kit/plain_label.h"
 #include "kit/screen_host.h"
 #include "kit/theme.h"
@@ -51,7 +52,7 @@ BootScreen::BootScreen(QWidget *parent)
 
     auto *caption = new PlainLabel(QStringLiteral("DROVIK_OS BOOTLOADER"), column);
     caption->setFont(Theme::font(12));
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::darkGreen.name()));
+    Labels::setTextColor(caption, Theme::darkGreen);
     _bar = new BootProgressBar(column);
     auto *statusLine = new PlainLabel(column);
     statusLine->setFont(Theme::font(14, Theme::Weight::bold));
@@ -105,6 +106,6 @@ void BootScreen::_refresh() {
     const QColor accent = _flow->isUpdating() ? Theme::amber : Theme::cyan;
     _bar->setValue(_flow->progress(), accent);
     _statusLine->setText(_flow->status());
-    _statusLine->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+    Labels::setTextColor(_statusLine, accent);
     emit stateChanged();
 }
