@@ -14,11 +14,7 @@ set(DROVIK_MATERIAL_ICONS_OUTLINED
     ${PROJECT_SOURCE_DIR}/third_party/material-icons-outlined/material-icons-outlined.woff)
 find_file(DROVIK_MATERIAL_ICONS_CODEPOINTS _variables.scss
     PATHS ${DROVIK_MATERIAL_ICONS_LIST_DIR} NO_DEFAULT_PATH REQUIRED)
-find_program(DROVIK_PYFTSUBSET pyftsubset REQUIRED)
-# The renaming script runs on the interpreter that has fontTools: the one pyftsubset names.
-file(STRINGS ${DROVIK_PYFTSUBSET} DROVIK_FONTTOOLS_SHEBANG LIMIT_COUNT 1)
-string(REGEX REPLACE "^#! *" "" DROVIK_FONTTOOLS_PYTHON "${DROVIK_FONTTOOLS_SHEBANG}")
-separate_arguments(DROVIK_FONTTOOLS_PYTHON)
+include(FontSubset)
 
 function(drovik_embed_material_icons target)
     cmake_parse_arguments(ARG "" "" "GLYPHS" ${ARGN})
@@ -45,24 +41,12 @@ function(drovik_embed_material_icons target)
 
     set(filled ${generated}/MaterialIcons.ttf)
     set(outlined ${generated}/MaterialIconsOutlined.ttf)
-    # Each embedded font gets a family name of its own: Debian's installed "Material Icons" (a
-    # whole woff2, decompressed into memory on first use) would otherwise be drawn instead.
-    foreach(triple IN ITEMS "${DROVIK_MATERIAL_ICONS_TTF}|${filled}|Drovik Material Icons"
-            "${DROVIK_MATERIAL_ICONS_OUTLINED}|${outlined}|Drovik Material Icons Outlined")
-        string(REPLACE "|" ";" triple "${triple}")
-        list(GET triple 0 source)
-        list(GET triple 1 subset)
-        list(GET triple 2 family)
-        add_custom_command(OUTPUT ${subset}
-            COMMAND ${DROVIK_PYFTSUBSET} ${source} --unicodes=${unicodes}
-                --output-file=${subset}.unnamed
-            COMMAND ${DROVIK_FONTTOOLS_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/name_font_family.py
-                ${subset}.unnamed ${subset} ${family}
-            DEPENDS ${source} ${DROVIK_MATERIAL_ICONS_CODEPOINTS}
-                ${PROJECT_SOURCE_DIR}/cmake/name_font_family.py
-            COMMENT "Material Icons: the named glyphs of ${source}" VERBATIM)
-    endforeach()
-    set_source_files_properties(${filled} ${outlined} PROPERTIES GENERATED TRUE)
+    # Each gets a family name of its own: Debian's installed "Material Icons" (a whole woff2,
+    # decompressed into memory on first use) would otherwise be drawn instead.
+    drovik_font_subset(${filled} ${DROVIK_MATERIAL_ICONS_TTF} "Drovik Material Icons" ${unicodes}
+        ${DROVIK_MATERIAL_ICONS_CODEPOINTS})
+    drovik_font_subset(${outlined} ${DROVIK_MATERIAL_ICONS_OUTLINED}
+        "Drovik Material Icons Outlined" ${unicodes} ${DROVIK_MATERIAL_ICONS_CODEPOINTS})
     qt_add_resources(${target} drovik_material_icons PREFIX /fonts BASE ${generated}
         FILES ${filled} ${outlined})
 endfunction()

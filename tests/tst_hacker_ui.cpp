@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 
 #include "app/drovik_app.h"
+#include "core/console_menu.h"
+#include "kit/embedded_fonts.h"
 #include "kit/hacker_ui.h"
 #include "kit/theme.h"
 #include "pixel_probe.h"
@@ -72,6 +74,7 @@ private slots:
     void iconGlyphsInEachStyle();
     void iconFontsAreTheEmbeddedOnes_data();
     void iconFontsAreTheEmbeddedOnes();
+    void menuEmojiAreBuiltIn();
 };
 
 void TestHackerUi::gridLines_data() {
@@ -417,6 +420,20 @@ void TestHackerUi::iconFontsAreTheEmbeddedOnes() {
     const QRawFont drawn = QRawFont::fromFont(Icons::font(48, style));
     QVERIFY(drawn.isValid());
     QVERIFY(!drawn.supportsCharacter(home));
+}
+
+// Each emoji of the console's menu is in the built-in font, so that the whole installed emoji font
+// is never read for the menu.
+void TestHackerUi::menuEmojiAreBuiltIn() {
+    constexpr char32_t emojiPresentation = 0xfe0f;
+    const QRawFont builtIn = QRawFont::fromFont(QFont(EmbeddedFonts::families().menuEmoji));
+    QVERIFY(builtIn.isValid());
+    for (const ConsoleMenu::Entry &entry : ConsoleMenu::entriesFor(ConsoleMenu::adminLevel)) {
+        for (const char32_t character : entry.emoji.toUcs4()) {
+            if (character != emojiPresentation)
+                QVERIFY2(builtIn.supportsCharacter(character), qPrintable(entry.label));
+        }
+    }
 }
 
 #include "tst_hacker_ui.moc"

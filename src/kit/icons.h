@@ -27,7 +27,7 @@ inline constexpr char32_t oneTimeCode = MaterialIconCodepoints::lock_person;
 // The glyph as text, to be drawn in font().
 QString text(char32_t glyph);
 
-// An embedded icon font at a pixel size. Loads both styles on first use (needs a QGuiApplication).
+// An embedded icon font at a pixel size (see EmbeddedFonts for when it loads).
 QFont font(int pixelSize, Style style = Style::filled);
 
 } // namespace Icons

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QFontInfo>
 
+#include "kit/embedded_fonts.h"
+
 // The terminal palette and type shared by every screen.
 namespace Theme {
 
@@ -34,11 +36,13 @@ inline QFont font(int pixelSize, Weight weight = Weight::regular) {
     return f;
 }
 
-// The same type with colour emoji after it, for texts that carry emoji. The "Courier" alias does
-// not resolve inside a family list, so the list names the family it resolves to.
+// The same type with colour emoji after it, for texts that carry emoji: the console menu's own,
+// built in, then any other from the installed Noto Color Emoji. The "Courier" alias does not
+// resolve inside a family list, so the list names the family it resolves to.
 inline QFont fontWithEmoji(int pixelSize, Weight weight = Weight::regular) {
     QFont f = font(pixelSize, weight);
-    f.setFamilies({QFontInfo(f).family(), QStringLiteral("Noto Color Emoji")});
+    f.setFamilies({QFontInfo(f).family(), EmbeddedFonts::families().menuEmoji,
+                   QStringLiteral("Noto Color Emoji")});
     return f;
 }
 
