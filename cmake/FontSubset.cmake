@@ -1,5 +1,5 @@
-# drovik_font_subset(OUTPUT SOURCE FAMILY UNICODES [DEPENDS...]): builds OUTPUT from the font SOURCE, cut down
-# to the code points UNICODES ("U+1F3E0,U+FE0F,...") by fonttools' pyftsubset (outlines, bitmaps
+# drovik_font_subset(OUTPUT SOURCE FAMILY UNICODES [DEPENDS...]): builds OUTPUT from the font
+# SOURCE, cut down to the code points UNICODES ("U+1F3E0,U+FE0F,...") by fonttools' pyftsubset (outlines, bitmaps
 # and hinting unchanged) and given the family name FAMILY. An embedded font that kept its
 # installed twin's family name would not be the one a QFont of that name gets: Qt's font database
 # may pick the installed file instead. Further arguments are files the code points come from.

@@ -7,22 +7,19 @@ import sys
 
 from fontTools.ttLib import TTFont
 
-FAMILY_NAME, SUBFAMILY_NAME, FULL_NAME, POSTSCRIPT_NAME = 1, 2, 4, 6
+FAMILY_NAME, FULL_NAME, POSTSCRIPT_NAME = 1, 4, 6
 TYPOGRAPHIC_NAMES = (16, 17)
 
 
 def main(source, target, family):
     font = TTFont(source)
     names = font["name"]
-    for record in list(names.names):
-        if record.nameID in TYPOGRAPHIC_NAMES:
-            names.removeNames(nameID=record.nameID)
+    # Every record of the old name goes, on every platform; the new one is written once.
+    for name_id in (FAMILY_NAME, FULL_NAME, POSTSCRIPT_NAME, *TYPOGRAPHIC_NAMES):
+        names.removeNames(nameID=name_id)
     names.setName(family, FAMILY_NAME, 3, 1, 0x409)
     names.setName(family, FULL_NAME, 3, 1, 0x409)
     names.setName(family.replace(" ", "") + "-Regular", POSTSCRIPT_NAME, 3, 1, 0x409)
-    for record in list(names.names):
-        if record.nameID in (FAMILY_NAME, FULL_NAME, POSTSCRIPT_NAME) and record.platformID != 3:
-            names.removeNames(nameID=record.nameID, platformID=record.platformID)
     font.save(target)
 
 
