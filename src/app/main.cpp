@@ -11,6 +11,7 @@
 #include "app/edge_resize.h"
 #include "app/memory_policy.h"
 #include "app/single_instance.h"
+#include "kit/window_transparency.h"
 #include "services/keyring_job.h"
 #include "services/keyring_process_backend.h"
 #include "services/linux_platform.h"
@@ -26,7 +27,7 @@ QScreen *screenForNewWindow() {
 
 // The window options, in order, before the window is first shown: no native title bar, the
 // normal state, 1280x720 centred on the pointer's display, at least 1024x600, a transparent
-// native background, and a taskbar entry.
+// native background wherever the desktop can show one, and a taskbar entry.
 void prepareWindow(DrovikApp &window) {
     window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     window.setWindowState(Qt::WindowNoState);
@@ -37,7 +38,8 @@ void prepareWindow(DrovikApp &window) {
         window.move(frame.topLeft());
     }
     window.setMinimumSize(1024, 600);
-    window.setAttribute(Qt::WA_TranslucentBackground);
+    if (WindowTransparency::shows())
+        window.setAttribute(Qt::WA_TranslucentBackground);
 }
 
 // Answers --help and --version, and refuses an unknown option, without a display: only a core

@@ -1,10 +1,16 @@
 #include "app/single_instance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +26,20 @@ constexpr int knocks = 20;
 constexpr unsigned long betweenKnocksMs = 100;
 constexpr int connectTimeoutMs = 500;
 
+// An advisory lock on the file, held while the returned descriptor stays open; -1 when another
+// process holds it or the file cannot be opened. Unlike a lock file that names its holder, it
+// needs no judging whether a holder is gone, nor a write synced to disk before the window opens.
+int claimLock(const QString &path) {
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                            S_IRUSR | S_IWUSR);
+    if (file < 0)
+        return -1;
+    if (::flock(file, LOCK_EX | LOCK_NB) == 0)
+        return file;
+    ::close(file);
+    return -1;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString &name, const QString &folder)
@@ -27,10 +47,8 @@ SingleInstance::SingleInstance(const QString &name, const QString &folder)
 
 SingleInstance::SingleInstance(const QString &path, AtPath)
     : _socketPath(path + QStringLiteral(".socket"))
-    , _lock(path + QStringLiteral(".lock")) {
-    // Only a dead holder makes a lock stale, never its age: a client may run for weeks.
-    _lock.setStaleLockTime(0);
-    _isFirst = _lock.tryLock(0);
+    , _lockFile(claimLock(path + QStringLiteral(".lock"))) {
+    _isFirst = _lockFile >= 0;
     if (!_isFirst)
         return;
     _server = std::make_unique<QLocalServer>();
@@ -47,7 +65,12 @@ SingleInstance::SingleInstance(const QString &path, AtPath)
     });
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    // The server goes first, so that a later start never finds it listening without the lock.
+    _server.reset();
+    if (_lockFile >= 0)
+        ::close(_lockFile);
+}
 
 // Blocking on purpose, and brief: it runs before the event loop, and the process ends after it.
 bool SingleInstance::activateFirst() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
 
 #include <memory>
@@ -10,7 +9,8 @@ class QLocalServer;
 // One client per user: the first start holds a lock in the user's runtime folder and listens
 // beside it; a later start finds the lock taken, asks the first to come to the front, and ends
 // before it opens a window or talks to the service, so two clients never share the stored token
-// or the installer's folder. A lock left by a client that crashed is taken over.
+// or the installer's folder. The kernel drops the lock with the process however it ends, so a
+// client that crashed leaves nothing that blocks the next start.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +33,8 @@ private:
     SingleInstance(const QString &path, AtPath);
 
     QString _socketPath;
-    QLockFile _lock;
+    // The open lock file while this process holds its lock; -1 otherwise.
+    int _lockFile = -1;
     bool _isFirst = false;
     std::unique_ptr<QLocalServer> _server;
 };
