@@ -137,15 +137,6 @@ run_floor() {
     finish
 }
 
-# The floor's first frame with the client's transparent native background, for reference.
-run_floor_transparent() {
-    probed --mark frame "$center_band" 'cyan>=300' -- "$floor" --transparent
-    local frame
-    frame="$(mark frame)" || { finish; return 1; }
-    record first_frame floor_transparent "${frame%% *}"
-    finish
-}
-
 # Sets banner_size from the client's pulsing banner, for the floor and the peer to copy.
 banner_size=""
 run_client_console() {
@@ -237,7 +228,6 @@ for round in $(seq "$rounds"); do
     say "round $round of $rounds"
     run_client_welcome || say "round $round: no welcome-screen figures"
     run_floor || say "round $round: no floor figures"
-    run_floor_transparent || say "round $round: no transparent floor figures"
     if run_client_console; then
         run_floor_pulse || say "round $round: no floor pulse figures"
     else

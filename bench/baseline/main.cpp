@@ -1,8 +1,7 @@
 // drovik-bench-baseline: the floor the client is measured against. A bare frameless 1280x720
 // Qt Widgets window on the screen black with one label: the boot screen's cyan status line in the
 // same type. With --pulse WxH it shows instead a plain alarm-red rectangle of that size whose
-// opacity runs the warning banner's pulse. With --transparent the window's native background is
-// transparent, as the client's window options require (on X11 that takes a 32-bit visual).
+// opacity runs the warning banner's pulse.
 
 #include <QApplication>
 #include <QLabel>
@@ -34,17 +33,14 @@ int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
     QSize pulseSize;
-    const bool transparent =
-        arguments.size() == 2 && arguments[1] == QLatin1String("--transparent");
     if (arguments.size() == 3 && arguments[1] == QLatin1String("--pulse")) {
         const QRegularExpressionMatch size =
             QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(arguments[2]);
         if (size.hasMatch())
             pulseSize = QSize(size.captured(1).toInt(), size.captured(2).toInt());
     }
-    if (arguments.size() != 1 && pulseSize.isEmpty() && !transparent) {
-        std::fprintf(stderr,
-                     "usage: drovik-bench-baseline [--pulse WIDTHxHEIGHT | --transparent]\n");
+    if (arguments.size() != 1 && pulseSize.isEmpty()) {
+        std::fprintf(stderr, "usage: drovik-bench-baseline [--pulse WIDTHxHEIGHT]\n");
         return 2;
     }
 
@@ -60,8 +56,6 @@ int main(int argc, char *argv[]) {
     else
         layout->addWidget(new PulseRectangle(pulseSize), 0, Qt::AlignCenter);
 
-    if (transparent)
-        window.setAttribute(Qt::WA_TranslucentBackground);
     window.resize(1280, 720);
     QRect frame(QPoint(), window.size());
     frame.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());

@@ -83,11 +83,6 @@ with the machine's load; the ratios of interleaved rounds vary much less.
 HEADER
 row "Start-up to first frame" first_frame ms 1 "≤ 1.15 × floor" \
     "$(verdict 'a <= 1.15 * b' "$frame_d" "$frame_f")"
-frame_t="$(median first_frame floor_transparent)"
-printf '| %s | %s | %s | %s | – | – | %s | %s |\n' \
-    "The same, against the floor with a transparent native background" \
-    "$(cell first_frame drovik ms)" "$(cell first_frame floor_transparent ms)" \
-    "$(ratio "$frame_d" "$frame_t")" "– (for reference)" "–"
 row "Welcome screen shown" welcome ms 1 \
     "≤ 500 (pause) + 300 (transition) + 2.0 × floor's first frame = $welcome_goal ms" \
     "$(verdict 'a <= 800 + 2 * b' "$welcome_d" "$frame_f")"
@@ -116,10 +111,7 @@ cat <<'FOOTER'
 
 The floor is `bench/baseline`: a bare frameless 1280×720 Qt Widgets window with one label, and
 for the pulse a plain rectangle of the banner's size pulsing on the same curve; the console's PSS
-is compared with the floor's window. The row under the first frame compares it, for reference, with
-the same floor given a transparent native background, as the client's window options require (on
-X11 a 32-bit visual, which the X server composites); the goal stays against the plain floor.
-Chromium runs `bench/chromium/welcome.html` as an app
+is compared with the floor's window. Chromium runs `bench/chromium/welcome.html` as an app
 window; its first frame is its welcome look, and its figures cover all its processes. Times are
 from exec to the first screen grab (every 5 ms) that shows the content. CPU is user plus system
 time from `/proc/<pid>/stat` (10 ms ticks); wake-ups are the voluntary context switches of all
