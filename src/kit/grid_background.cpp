@@ -7,6 +7,7 @@
 #include "kit/device_pixels.h"
 #include "kit/theme.h"
 
+#include <algorithm>
 #include <cmath>
 
 GridBackground::GridBackground(double opacity, QWidget *child, QWidget *parent)
@@ -19,6 +20,27 @@ GridBackground::GridBackground(double opacity, QWidget *child, QWidget *parent)
         layout->addWidget(child);
     }
 }
+
+namespace {
+
+// Fills the rectangle, whose edges lie on device pixels, a band of rows at a time. Qt hands a
+// fill of more than 95 rows to its paint threads in pieces and waits for them all; for a line
+// one pixel wide that hand-off costs many times the fill itself (about 8 of the 9 ms the
+// window's grid took).
+void fillInShortRuns(QPainter &painter, const DevicePixels &pixels, const QRectF &rect,
+                     const QColor &color) {
+    constexpr int rowsPerRun = 64;
+    const qreal runHeight = rowsPerRun / pixels.ratio();
+    for (qreal top = rect.top(); top < rect.bottom();) {
+        const qreal bottom = std::min(rect.bottom(), pixels.snapY(top + runHeight));
+        if (bottom <= top)
+            break;
+        painter.fillRect(QRectF(rect.left(), top, rect.width(), bottom - top), color);
+        top = bottom;
+    }
+}
+
+} // namespace
 
 void GridBackground::paintGrid(QPainter &painter, QSizeF size, double opacity,
                                const QRectF &exposed) {
@@ -40,7 +62,8 @@ void GridBackground::paintGrid(QPainter &painter, QSizeF size, double opacity,
     painter.setRenderHint(QPainter::Antialiasing, false);
     const DevicePixels pixels(painter);
     for (int x = firstLine(area.left()); x < area.right(); x += pitch)
-        painter.fillRect(pixels.leftSide(QRectF(x, area.top(), 1, area.height())), line);
+        fillInShortRuns(painter, pixels, pixels.leftSide(QRectF(x, area.top(), 1, area.height())),
+                        line);
     for (int y = firstLine(area.top()); y < area.bottom(); y += pitch)
         painter.fillRect(pixels.topSide(QRectF(area.left(), y, area.width(), 1)), line);
     painter.restore();
