@@ -9,6 +9,7 @@
 
 #include "app/drovik_app.h"
 #include "app/edge_resize.h"
+#include "app/fontconfig_warm_up.h"
 #include "app/memory_policy.h"
 #include "app/single_instance.h"
 #include "kit/window_transparency.h"
@@ -67,6 +68,7 @@ int main(int argc, char *argv[]) {
         return *exitCode;
     if (argc > 1 && !argumentsAccepted(argc, argv))
         return EXIT_FAILURE;
+    FontconfigWarmUp fontconfig;
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(DROVIK_VERSION));
     SingleInstance instance(QStringLiteral("drovik"));
@@ -77,6 +79,7 @@ int main(int argc, char *argv[]) {
     }
     // Lets a Wayland compositor match the window to the installed desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("os.drovik.client"));
+    fontconfig.finish();
     DrovikApp::applyTheme();
     SecureStorage::setBackend(
         std::make_unique<KeyringProcessBackend>(QCoreApplication::applicationFilePath()));

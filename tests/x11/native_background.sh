@@ -17,10 +17,18 @@ run_client() {
     window="$(timeout 20 xdotool search --sync --onlyvisible --pid "$client_pid" | head -n1)" ||
         fail "no client window"
     depth="$(xwininfo -id "$window" | awk '/Depth:/ { print $2 }')"
-    # The boot screen hands over to the welcome screen within a second or two.
-    sleep 3
+    # The boot screen hands over to the welcome screen within a second or two; the welcome
+    # screen then stands still.
+    sleep 2
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    import -window root -crop "640x360+$((X + 320))+$((Y + 180))" "$1"
+    local crop="640x360+$((X + 320))+$((Y + 180))"
+    import -window root -crop "$crop" "$1"
+    for _ in $(seq 30); do
+        sleep 0.5
+        import -window root -crop "$crop" "$work/again.png"
+        [ "$(compare -metric AE "$1" "$work/again.png" null: 2>&1 || true)" = 0 ] && break
+        cp "$work/again.png" "$1"
+    done
     kill "$client_pid"
     wait "$client_pid" || true
 }
