@@ -48,8 +48,7 @@ SingleInstance::SingleInstance(const QString &name, const QString &folder)
 SingleInstance::SingleInstance(const QString &path, AtPath)
     : _socketPath(path + QStringLiteral(".socket"))
     , _lockFile(claimLock(path + QStringLiteral(".lock"))) {
-    _isFirst = _lockFile >= 0;
-    if (!_isFirst)
+    if (!isFirst())
         return;
     _server = std::make_unique<QLocalServer>();
     _server->setSocketOptions(QLocalServer::UserAccessOption);

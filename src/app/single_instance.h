@@ -19,7 +19,7 @@ public:
     ~SingleInstance() override;
 
     // Whether this process holds the lock: it is the one that runs.
-    bool isFirst() const { return _isFirst; }
+    bool isFirst() const { return _lockFile >= 0; }
     // From a later start: asks the first to come to the front. False when it did not answer.
     bool activateFirst();
 
@@ -35,6 +35,5 @@ private:
     QString _socketPath;
     // The open lock file while this process holds its lock; -1 otherwise.
     int _lockFile = -1;
-    bool _isFirst = false;
     std::unique_ptr<QLocalServer> _server;
 };
