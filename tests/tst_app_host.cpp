@@ -1,3 +1,4 @@
+#include <QBackingStore>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -7,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include "app/backing_store_warm_up.h"
 #include "app/drovik_app.h"
 #include "app/modal_overlay.h"
 #include "app/notice_bar.h"
@@ -152,6 +154,36 @@ private slots:
         QCOMPARE(app->notice()->text(), QString("СИНХРОНИЗАЦИЯ УСПЕШНА. ДОСТУП РАЗРЕШЕН."));
         QVERIFY(app->notice()->geometry().bottom() > app->height() - 100);
         QTRY_VERIFY_WITH_TIMEOUT(!app->notice()->isVisible(), 1000);
+    }
+
+    // The warm-up must finish before the first paint and before anything resizes the store: the
+    // window shows its own picture, at its size, whether or not it was resized before it painted.
+    void storeWarmUpLeavesTheFirstPictureWhole_data() {
+        QTest::addColumn<QSize>("resizedTo");
+        QTest::newRow("shown as it is") << QSize();
+        QTest::newRow("resized before its first paint") << QSize(1100, 640);
+    }
+    void storeWarmUpLeavesTheFirstPictureWhole() {
+        QFETCH(QSize, resizedTo);
+        QWidget window;
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, Theme::alarmRed);
+        window.setPalette(palette);
+        window.resize(1280, 720);
+        window.show();
+        new BackingStoreWarmUp(window);
+        if (resizedTo.isValid())
+            window.resize(resizedTo);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QSize expected = resizedTo.isValid() ? resizedTo : QSize(1280, 720);
+        QTRY_COMPARE(window.backingStore()->size(), expected);
+        QVERIFY(QTest::qWaitFor([&] {
+            const auto *store = dynamic_cast<const QImage *>(window.backingStore()->paintDevice());
+            return store && store->pixel(0, 0) == Theme::alarmRed.rgba() &&
+                   store->pixel(expected.width() - 1, expected.height() - 1) ==
+                       Theme::alarmRed.rgba();
+        }));
     }
 };
 

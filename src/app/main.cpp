@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/backing_store_warm_up.h"
 #include "app/drovik_app.h"
 #include "app/edge_resize.h"
 #include "app/fontconfig_warm_up.h"
@@ -89,6 +90,7 @@ int main(int argc, char *argv[]) {
     DrovikApp window;
     prepareWindow(window);
     window.show();
+    new BackingStoreWarmUp(window);
     new EdgeResize(&window);
     window.raise();
     window.activateWindow();
