@@ -242,7 +242,7 @@ for round in $(seq "$rounds"); do
 done
 
 # Once, after the rounds: a long session in the client's window against the same service. The
-# soak prints its PSS after the first round of each action and after all of them.
+# soak prints its PSS after the first rounds of each action and after all of them.
 round=1
 say "soak: 200 dialogs, 2000 module switches, 50 log-out and log-in cycles"
 if "$soak" --db "$work/service.db" >"$work/soak.out" 2>"$work/soak.log"; then

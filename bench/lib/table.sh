@@ -101,7 +101,7 @@ row "Stripped binary" binary_kb KB 1 "–" "–"
 soak_first="$(median soak_pss_first drovik)" soak_after="$(median soak_pss_after drovik)"
 soak_growth="$(awk -v a="$soak_after" -v b="$soak_first" 'BEGIN { printf "%.1f", (a - b) / 1024 }')"
 [ -n "$soak_first" ] && [ -n "$soak_after" ] || soak_growth="–"
-printf '| %s | %s | – | – | – | – | %s | %s |\n' "PSS after the soak's first round" \
+printf '| %s | %s | – | – | – | – | %s | %s |\n' "PSS after the soak's first rounds" \
     "$(cell soak_pss_first drovik MB 1024)" "–" "–"
 printf '| %s | %s | – | – | – | – | %s | %s |\n' "PSS after the whole soak" \
     "$(cell soak_pss_after drovik MB 1024)" "–" "–"
@@ -119,6 +119,8 @@ threads; PSS and USS are from `/proc/<pid>/smaps_rollup`. Both move with what el
 machine: PSS splits each library page among the processes that map it, and USS counts the pages
 no other process maps. The soak (`bench/soak`, once per run) drives the client's window against
 the dev service: 200 openings and closings of the log-in dialog, 2 000 module switches in the
-console and 50 log-out and log-in cycles, each operator at level 5; its first round is one of
-each, and PSS is read in the console after each part has settled.
+console and 50 log-out and log-in cycles, each operator at level 5. PSS is read in the console,
+settled, after a round of each action; each of its two figures is the highest of three such
+readings, at the start and at the end, as this kind of machine may drop a running process's
+library pages from memory until their next use.
 FOOTER

@@ -1,9 +1,13 @@
 // drovik-bench-soak: a long session in the real window against the dev service, to show that
 // it does not grow. It enrols one operator per log-in, then opens and cancels the log-in dialog,
 // switches the console's modules and logs out and in again, as often as asked, and prints the
-// process's PSS after the first round of each and after all of them:
+// process's PSS after the first rounds of each and after all of them:
 //   pss_first_kb N
 //   pss_after_kb N
+// Each figure is the highest of --readings readings, each after a round of every action. A
+// machine that reclaims memory it finds idle may drop a running process's library pages from
+// memory and map them again at their next use, so a single reading can come out megabytes low;
+// a round in between brings back what the soak uses.
 // With --db PATH it uses a running service, at the client's own address or --service URL (PATH
 // is its database, where the operators get level 5); without, it runs one of its own in this
 // process, with cheap digests (the sanitizer build's run).
@@ -13,8 +17,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "app/drovik_app.h"
 #include "app/memory_policy.h"
@@ -33,6 +39,7 @@ struct SoakCounts {
     int dialogs = 200;
     int switches = 2000;
     int cycles = 50;
+    int readings = 3;
 };
 
 int fail(const QString &message) {
@@ -117,28 +124,53 @@ int soak(const SoakCounts &counts, UserStore &levels) {
     if (!QTest::qWaitForWindowExposed(&window))
         return fail(QStringLiteral("the window was not shown"));
     SoakDriver driver(window);
-
-    // One of each first, so that every cache and pool that a round fills is filled.
-    if (!driver.openAndCancelDialog() || !driver.logIn(operators[0]))
+    int nextOperator = 0;
+    if (!driver.logIn(operators[nextOperator++]))
         return 1;
     const int menuSize =
         qobject_cast<DrovikDashboardScreen *>(window.currentScreen())->menuItems().size();
-    if (!driver.switchModules(menuSize) || !driver.logOut() || !driver.logIn(operators[1]))
+
+    // Each reading comes after a round of each action, in the console just logged into, so that
+    // every cache and pool that a round fills is filled and the whole path has just run.
+    const int rounds = 2 * counts.readings;
+    const int dialogsBetween = counts.dialogs - rounds;
+    const int switchesBetween = counts.switches - rounds * menuSize;
+    const int cyclesBetween = counts.cycles - rounds;
+    if (dialogsBetween < 0 || switchesBetween < 0 || cyclesBetween < 1)
+        return fail(QStringLiteral("too few dialogs, switches or cycles for %1 readings")
+                        .arg(counts.readings));
+    const auto highestReading = [&]() -> std::optional<long> {
+        long highest = -1;
+        for (int reading = 0; reading < counts.readings; ++reading) {
+            if (!driver.switchModules(menuSize) || !driver.logOut() ||
+                !driver.openAndCancelDialog() || !driver.logIn(operators[nextOperator++]))
+                return std::nullopt;
+            highest = std::max(highest, settledPssKb());
+        }
+        return highest;
+    };
+
+    const std::optional<long> first = highestReading();
+    if (!first)
         return 1;
-    std::printf("pss_first_kb %ld\n", settledPssKb());
+    std::printf("pss_first_kb %ld\n", *first);
     std::fflush(stdout);
 
-    if (!driver.logOut())
+    if (!driver.switchModules(switchesBetween) || !driver.logOut())
         return 1;
-    for (int dialog = 1; dialog < counts.dialogs; ++dialog)
+    for (int dialog = 0; dialog < dialogsBetween; ++dialog)
         if (!driver.openAndCancelDialog())
             return 1;
-    if (!driver.logIn(operators[2]) || !driver.switchModules(counts.switches - menuSize))
+    if (!driver.logIn(operators[nextOperator++]))
         return 1;
-    for (int cycle = 3; cycle <= counts.cycles; ++cycle)
-        if (!driver.logOut() || !driver.logIn(operators[cycle]))
+    for (int cycle = 1; cycle < cyclesBetween; ++cycle)
+        if (!driver.logOut() || !driver.logIn(operators[nextOperator++]))
             return 1;
-    std::printf("pss_after_kb %ld\n", settledPssKb());
+
+    const std::optional<long> after = highestReading();
+    if (!after)
+        return 1;
+    std::printf("pss_after_kb %ld\n", *after);
     return 0;
 }
 
@@ -157,6 +189,8 @@ int main(int argc, char *argv[]) {
          QString::number(defaults.switches)},
         {QStringLiteral("cycles"), QStringLiteral("Log-out and log-in cycles."),
          QStringLiteral("N"), QString::number(defaults.cycles)},
+        {QStringLiteral("readings"), QStringLiteral("Readings each figure is the highest of."),
+         QStringLiteral("N"), QString::number(defaults.readings)},
         {QStringLiteral("db"),
          QStringLiteral("The database of a running service, at the client's own address."),
          QStringLiteral("PATH")},
@@ -168,8 +202,9 @@ int main(int argc, char *argv[]) {
     counts.dialogs = parser.value(QStringLiteral("dialogs")).toInt();
     counts.switches = parser.value(QStringLiteral("switches")).toInt();
     counts.cycles = parser.value(QStringLiteral("cycles")).toInt();
-    if (counts.dialogs < 1 || counts.switches < 20 || counts.cycles < 2)
-        return fail(QStringLiteral("at least 1 dialog, 20 switches and 2 cycles"));
+    counts.readings = parser.value(QStringLiteral("readings")).toInt();
+    if (counts.readings < 1)
+        return fail(QStringLiteral("at least 1 reading"));
 
     if (parser.isSet(QStringLiteral("service")) && !parser.isSet(QStringLiteral("db")))
         return fail(QStringLiteral("--service needs --db, where the operators get their level"));
