@@ -2,6 +2,7 @@
 
 #include <QBackingStore>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
 #include <QWindow>
@@ -47,6 +48,12 @@ bool joinsTheWork(QEvent::Type type) {
 
 BackingStoreWarmUp::BackingStoreWarmUp(QWidget &window)
     : QObject(&window) {
+    // Only where the store is one picture that lives as long as its size and that the first
+    // paint draws into. A Wayland store hands the compositor a new buffer for each frame and may
+    // drop the one it held, so a read of it from another thread can fault.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && platform != QLatin1String("offscreen"))
+        return;
     QBackingStore *store = window.backingStore();
     QWindow *nativeWindow = window.windowHandle();
     if (!store || !nativeWindow || window.size().isEmpty())

@@ -13,7 +13,8 @@ class QWidget;
 // into the store or change it: at the window's first expose, resize, update or paint.
 class BackingStoreWarmUp : public QObject {
 public:
-    // Call after `window.show()`. Does nothing where the store is not a plain picture in memory.
+    // Call after `window.show()`. Does nothing but on X11 (and Qt's offscreen platform), where the
+    // store is one plain picture in memory.
     explicit BackingStoreWarmUp(QWidget &window);
     ~BackingStoreWarmUp() override;
 
