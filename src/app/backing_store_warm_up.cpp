@@ -49,8 +49,8 @@ bool joinsTheWork(QEvent::Type type) {
 BackingStoreWarmUp::BackingStoreWarmUp(QWidget &window)
     : QObject(&window) {
     // Only where the store is one picture that lives as long as its size and that the first
-    // paint draws into. A Wayland store hands the compositor a new buffer for each frame and may
-    // drop the one it held, so a read of it from another thread can fault.
+    // paint draws into: X11, and Qt's offscreen platform. A Wayland store takes a buffer for each
+    // frame as it paints; reaching for it before the first paint crashed the client.
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("xcb") && platform != QLatin1String("offscreen"))
         return;
