@@ -19,13 +19,23 @@ start_x_server() {
 start_x_session() {
     local work="$1"
     start_x_server "$work" || return 1
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    pids+=($!)
-    # Up to 20 s: on a machine busy with builds openbox has been seen to need more than 5.
-    for _ in $(seq 400); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        sleep 0.05
+    # Up to three starts of up to 10 s each: on a machine busy with builds openbox has been seen
+    # to need more than 5 s, and once it never registered at all.
+    local attempt wm
+    for attempt in 1 2 3; do
+        openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+        wm=$!
+        pids+=("$wm")
+        for _ in $(seq 200); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+            kill -0 "$wm" 2>/dev/null || break
+            sleep 0.05
+        done
+        kill "$wm" 2>/dev/null || true
+        wait "$wm" 2>/dev/null || true
+        echo "openbox start $attempt of 3 did not register on $DISPLAY" >>"$work/openbox.log"
     done
     echo "FAIL: openbox did not start" >&2
+    cat "$work/openbox.log" "$work/xvfb.log" >&2
     return 1
 }
