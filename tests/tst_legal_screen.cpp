@@ -1,3 +1,4 @@
+#include <QBackingStore>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -57,7 +58,7 @@ QString closedLoopbackPort() {
 // Calls back on every paint of a widget of the window it watches.
 class PaintSpy : public QObject {
 public:
-    PaintSpy(QWidget *window, std::function<void(QWidget *, const QRect &)> onPaint)
+    PaintSpy(QWidget *window, std::function<void(QWidget *, const QRegion &)> onPaint)
         : _window(window)
         , _onPaint(std::move(onPaint)) {
         qApp->installEventFilter(this);
@@ -68,13 +69,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         auto *widget = qobject_cast<QWidget *>(watched);
         if (event->type() == QEvent::Paint && widget && widget->window() == _window)
-            _onPaint(widget, static_cast<QPaintEvent *>(event)->region().boundingRect());
+            _onPaint(widget, static_cast<QPaintEvent *>(event)->region());
         return false;
     }
 
 private:
     QWidget *_window;
-    std::function<void(QWidget *, const QRect &)> _onPaint;
+    std::function<void(QWidget *, const QRegion &)> _onPaint;
 };
 
 // A background that differs at every pixel, under a half-black panel: a backdrop painted from the
@@ -93,6 +94,22 @@ class HalfBlackPanel : public QWidget {
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter(this).fillRect(rect(), QColor(0, 0, 0, 128));
+    }
+};
+
+// A banner on the half-black panel over the pattern, shown.
+struct BannerOverPattern {
+    PatternedBackground window;
+    WarningBanner *banner;
+
+    BannerOverPattern() {
+        window.resize(400, 300);
+        auto *panel = new HalfBlackPanel;
+        panel->setParent(&window);
+        panel->setGeometry(13, 17, 360, 260);
+        banner = new WarningBanner(QStringLiteral("ВНИМАНИЕ"), panel);
+        banner->setGeometry(7, 11, 300, banner->heightForWidth(300));
+        window.show();
     }
 };
 
@@ -364,7 +381,7 @@ private slots:
         open(false);
         // The button's look at each of its paints, with the number of lines printed by then.
         QList<QPair<Look, qsizetype>> painted;
-        PaintSpy spy(app.get(), [&](QWidget *widget, const QRect &) {
+        PaintSpy spy(app.get(), [&](QWidget *widget, const QRegion &) {
             if (widget == button())
                 painted << qMakePair(button()->look(), lines.size());
         });
@@ -504,14 +521,9 @@ private slots:
     // Where the banner puts no ink (its padding), it shows what its ancestors paint beneath it,
     // also after it has moved.
     void bannerShowsWhatLiesBeneathIt() {
-        PatternedBackground window;
-        window.resize(400, 300);
-        auto *panel = new HalfBlackPanel;
-        panel->setParent(&window);
-        panel->setGeometry(13, 17, 360, 260);
-        auto *banner = new WarningBanner(QStringLiteral("ВНИМАНИЕ"), panel);
-        banner->setGeometry(7, 11, 300, banner->heightForWidth(300));
-        window.show();
+        BannerOverPattern scene;
+        QWidget &window = scene.window;
+        WarningBanner *banner = scene.banner;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         banner->pulse()->setCurrentTime(1000);
 
@@ -527,6 +539,42 @@ private slots:
             QCOMPARE(shown.copy(padding), beneath.copy(padding));
             QVERIFY(shown.copy(padding.translated(0, -inset - 1)) !=
                     beneath.copy(padding.translated(0, -inset - 1))); // the frame is there
+        }
+    }
+
+    // A pulse step repaints the banner only where it puts ink, and the window keeps the picture a
+    // whole repaint makes: at each step, and after the banner has moved while shown (a move may
+    // carry its old pixels along, backdrop and all).
+    void bannerStepRepaintsOnlyItsInk() {
+        BannerOverPattern scene;
+        QWidget &window = scene.window;
+        WarningBanner *banner = scene.banner;
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        banner->pulse()->pause();
+        QRegion repainted;
+        PaintSpy spy(&window, [&](QWidget *widget, const QRegion &region) {
+            if (widget == banner)
+                repainted += region;
+        });
+        const auto store = [&] {
+            return dynamic_cast<const QImage *>(window.backingStore()->paintDevice())
+                ->convertToFormat(QImage::Format_ARGB32);
+        };
+
+        const QPoint padding(WarningBanner::borderWidth + 4, WarningBanner::borderWidth + 4);
+        for (const QPoint place : {QPoint(31, 150), QPoint(7, 11)}) {
+            banner->move(place);
+            bool firstStepHere = true;
+            for (const int ms : {500, 1000, 1500, 1900}) {
+                repainted = QRegion();
+                banner->pulse()->setCurrentTime(ms);
+                QTRY_VERIFY(!repainted.isEmpty());
+                // The first step at a new place repaints in full.
+                QCOMPARE(repainted.contains(padding), firstStepHere);
+                firstStepHere = false;
+                const QRect area(banner->mapTo(&window, QPoint()), banner->size());
+                QCOMPARE(store().copy(area), PixelProbe::grab(&window).copy(area));
+            }
         }
     }
 
@@ -555,7 +603,8 @@ private slots:
         QList<QRect> painted;
         QSet<QWidget *> paintedWidgets;
         {
-            PaintSpy spy(app.get(), [&](QWidget *widget, const QRect &area) {
+            PaintSpy spy(app.get(), [&](QWidget *widget, const QRegion &region) {
+                const QRect area = region.boundingRect();
                 painted << QRect(widget->mapTo(app.get(), area.topLeft()), area.size());
                 paintedWidgets << widget;
             });

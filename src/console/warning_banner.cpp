@@ -1,5 +1,9 @@
 #include "console/warning_banner.h"
 
+#include <algorithm>
+
+#include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -29,6 +33,32 @@ QPixmap transparentPixmap(QSize size, qreal ratio) {
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     return pixmap;
+}
+
+// The smallest rectangle around the pixels of `picture` within `area` that are not fully
+// transparent, both in logical pixels.
+QRect inkBounds(const QPixmap &picture, const QRect &area) {
+    const qreal ratio = picture.devicePixelRatio();
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRect scanned =
+        QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect() &
+        image.rect();
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = scanned.top(); y <= scanned.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = scanned.left(); x <= scanned.right(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = y;
+        }
+    }
+    if (bottom < 0)
+        return {};
+    return QRectF(QPointF(left, top) / ratio, QPointF(right + 1, bottom + 1) / ratio)
+        .toAlignedRect();
 }
 
 } // namespace
@@ -84,36 +114,69 @@ void WarningBanner::resizeEvent(QResizeEvent *event) {
 }
 
 // Near the ends of the ease-in-out curve several steps in a row land on the same 8-bit opacity;
-// repainting for them would change no pixel.
+// repainting for them would change no pixel. Nor would repainting where the banner puts no ink,
+// as long as what lies there is still the backdrop it painted.
 void WarningBanner::_onPulse(double opacity) {
     _opacity = opacity;
     const int alpha = qRound(opacity * 255);
     if (alpha == _paintedAlpha)
         return;
     _paintedAlpha = alpha;
-    update();
+    if (_faceCurrent() && _backdropCurrent())
+        update(_ink);
+    else
+        update();
+}
+
+bool WarningBanner::_faceCurrent() const {
+    const qreal ratio = devicePixelRatioF();
+    return _face.size() == size() * ratio && _face.devicePixelRatio() == ratio;
+}
+
+// A banner that has moved in its window (its own move, or a scroll of what holds it) may have
+// had its old pixels carried along, backdrop and all; it then repaints in full.
+bool WarningBanner::_backdropCurrent() const {
+    return _backdrop.devicePixelRatio() == devicePixelRatioF() &&
+           _backdropArea == QRect(mapTo(window(), QPoint()), size());
 }
 
 // The banner looks the same at every step of the pulse but for its opacity: it is drawn once per
 // size and the picture is laid down at the current opacity over the backdrop. Laying out and
 // drawing the text and stroking the frame at every step cost three times what the picture does,
-// and letting every ancestor repaint beneath it at every step about as much again.
-void WarningBanner::paintEvent(QPaintEvent *) {
-    const qreal ratio = devicePixelRatioF();
-    if (_face.size() != size() * ratio || _face.devicePixelRatio() != ratio) {
-        _face = transparentPixmap(size(), ratio);
-        QPainter facePainter(&_face);
-        _paintFace(facePainter);
-    }
-    if (_backdropArea != QRect(mapTo(window(), QPoint()), size()) ||
-        _backdrop.devicePixelRatio() != ratio)
+// and letting every ancestor repaint beneath it at every step about as much again. Each
+// rectangle of the repainted region is laid down on its own: within a rectangular clip the
+// painter copies and blends the pictures directly, where a clip of many rectangles would send
+// every row through its general path.
+void WarningBanner::paintEvent(QPaintEvent *event) {
+    const bool picturesWereCurrent = _faceCurrent() && _backdropCurrent();
+    if (!_faceCurrent())
+        _renderFace();
+    if (!_backdropCurrent())
         _renderBackdrop();
+    // Outside this paint the banner may still show pictures made for another size or place.
+    if (!picturesWereCurrent && !(QRegion(rect()) - event->region()).isEmpty())
+        update();
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawPixmap(0, 0, _backdrop);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setOpacity(_opacity);
-    painter.drawPixmap(0, 0, _face);
+    for (const QRect &part : event->region()) {
+        painter.setClipRect(part);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setOpacity(1);
+        painter.drawPixmap(0, 0, _backdrop);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setOpacity(_opacity);
+        painter.drawPixmap(0, 0, _face);
+    }
+}
+
+// The ink is the frame, taken a pixel wider for a scale that rounds it up, and the text's bounds.
+void WarningBanner::_renderFace() {
+    _face = transparentPixmap(size(), devicePixelRatioF());
+    QPainter facePainter(&_face);
+    _paintFace(facePainter);
+    facePainter.end();
+    const int frame = borderWidth + 1;
+    const QRect inside = rect().adjusted(frame, frame, -frame, -frame);
+    _ink = QRegion(rect()).subtracted(inside) + inkBounds(_face, inside);
 }
 
 // Each ancestor from the window down paints its own part beneath the banner, without its

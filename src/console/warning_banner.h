@@ -2,15 +2,17 @@
 
 #include <QPixmap>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 class QVariantAnimation;
 
 // A centred warning in alarm red inside a 2 px frame, padded 20 by 15, that pulses between 20%
 // and full opacity: one second up and one back along an ease-in-out curve, for as long as it is
-// shown. A pulse step repaints the banner alone: it paints itself opaquely over a picture of what
-// its ancestors paint beneath it, which is why it must sit on still ancestors (a background, a
-// panel), not over siblings or anything that changes while it is in the same place.
+// shown. A pulse step repaints the banner alone, and of it only where it puts ink (the frame and
+// the text): it paints itself opaquely over a picture of what its ancestors paint beneath it,
+// which is why it must sit on still ancestors (a background, a panel), not over siblings or
+// anything that changes while it is in the same place.
 class WarningBanner : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +40,9 @@ protected:
 private:
     static QFont _font();
     void _paintFace(QPainter &painter) const;
+    bool _faceCurrent() const;
+    bool _backdropCurrent() const;
+    void _renderFace();
     void _renderBackdrop();
     void _onPulse(double opacity);
 
@@ -46,6 +51,7 @@ private:
     double _opacity = lowestOpacity;
     int _paintedAlpha = -1;
     QPixmap _face;       // the banner at full opacity, for the current size
+    QRegion _ink;        // where _face is not transparent, or near it: its frame and its text
     QPixmap _backdrop;   // what the ancestors paint beneath the banner, from _backdropArea
     QRect _backdropArea; // the banner's place in its window when the backdrop was rendered
 };
