@@ -148,13 +148,14 @@ bool WarningBanner::_backdropCurrent() const {
 // painter copies and blends the pictures directly, where a clip of many rectangles would send
 // every row through its general path.
 void WarningBanner::paintEvent(QPaintEvent *event) {
-    const bool picturesWereCurrent = _faceCurrent() && _backdropCurrent();
-    if (!_faceCurrent())
+    const bool faceCurrent = _faceCurrent();
+    const bool backdropCurrent = _backdropCurrent();
+    if (!faceCurrent)
         _renderFace();
-    if (!_backdropCurrent())
+    if (!backdropCurrent)
         _renderBackdrop();
     // Outside this paint the banner may still show pictures made for another size or place.
-    if (!picturesWereCurrent && !(QRegion(rect()) - event->region()).isEmpty())
+    if (!(faceCurrent && backdropCurrent) && !(QRegion(rect()) - event->region()).isEmpty())
         update();
     QPainter painter(this);
     for (const QRect &part : event->region()) {
