@@ -73,6 +73,10 @@ QCoro::Task<HttpOutcome> exchange(QUrl url, HttpRequestOptions options) {
     request.setDecompressedSafetyCheckThreshold(options.bodyLimit);
     QNetworkReply *reply = options.method == HttpMethod::post ? network->post(request, options.body)
                                                               : network->get(request);
+    // The network thread stops reading once a byte more than the limit waits here, so that a
+    // service sending without end is cut off having put no more than that into memory, however
+    // long the abort below takes to run.
+    reply->setReadBufferSize(options.bodyLimit + 1);
 
     // Why the exchange was cut short, if it was: past the deadline, or a body over its limit. The
     // abort is queued so that the coroutine never resumes inside the signal of an object that its
@@ -92,17 +96,23 @@ QCoro::Task<HttpOutcome> exchange(QUrl url, HttpRequestOptions options) {
         cutShortBecause(QStringLiteral("no complete reply within %1 ms").arg(deadline.count()));
     });
     const qint64 limit = options.bodyLimit;
-    const QMetaObject::Connection sizeWatch = QObject::connect(
-        reply, &QNetworkReply::downloadProgress, reply,
-        [&cutShortBecause, limit](qint64 received, qint64 announced) {
-            if (received > limit || announced > limit)
-                cutShortBecause(QStringLiteral("reply larger than %1 bytes").arg(limit));
-        });
+    const auto watchSize = [&cutShortBecause, limit](qint64 received, qint64 announced) {
+        if (received > limit || announced > limit)
+            cutShortBecause(QStringLiteral("reply larger than %1 bytes").arg(limit));
+    };
+    // Progress is reported at most every so often, and not at all once the full read buffer
+    // stops the flow; every arrival is reported as ready to read.
+    const QMetaObject::Connection sizeWatches[] = {
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, watchSize),
+        QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                         [&watchSize, reply] { watchSize(reply->bytesAvailable(), 0); }),
+    };
     deadlineTimer.start(deadline);
 
     co_await reply;
     deadlineTimer.stop();
-    QObject::disconnect(sizeWatch); // the reply outlives this frame until the loop deletes it
+    for (const QMetaObject::Connection &watch : sizeWatches)
+        QObject::disconnect(watch); // the reply outlives this frame until the loop deletes it
 
     if (!cutShort.isEmpty())
         co_return HttpOutcome{std::nullopt, cutShort};
