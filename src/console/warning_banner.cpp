@@ -110,34 +110,30 @@ QSize WarningBanner::minimumSizeHint() const {
 
 void WarningBanner::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    _ink = QRegion(); // until the face is made for the new size
     WidthFollowing::afterResize(this);
+}
+
+QRect WarningBanner::_placeInWindow() const {
+    return QRect(mapTo(window(), QPoint()), size());
 }
 
 // Near the ends of the ease-in-out curve several steps in a row land on the same 8-bit opacity;
 // repainting for them would change no pixel. Nor would repainting where the banner puts no ink,
-// as long as what lies there is still the backdrop it painted.
+// as long as what lies there is still the backdrop it painted: a banner that has moved in its
+// window (its own move, or a scroll of what holds it) may have had its old pixels carried along,
+// backdrop and all, and repaints in full. A new scale repaints the whole window anyway; asking
+// for the scale at every step cost more than the rest of the step.
 void WarningBanner::_onPulse(double opacity) {
     _opacity = opacity;
     const int alpha = qRound(opacity * 255);
     if (alpha == _paintedAlpha)
         return;
     _paintedAlpha = alpha;
-    if (_faceCurrent() && _backdropCurrent())
+    if (!_ink.isEmpty() && _backdropArea == _placeInWindow())
         update(_ink);
     else
         update();
-}
-
-bool WarningBanner::_faceCurrent() const {
-    const qreal ratio = devicePixelRatioF();
-    return _face.size() == size() * ratio && _face.devicePixelRatio() == ratio;
-}
-
-// A banner that has moved in its window (its own move, or a scroll of what holds it) may have
-// had its old pixels carried along, backdrop and all; it then repaints in full.
-bool WarningBanner::_backdropCurrent() const {
-    return _backdrop.devicePixelRatio() == devicePixelRatioF() &&
-           _backdropArea == QRect(mapTo(window(), QPoint()), size());
 }
 
 // The banner looks the same at every step of the pulse but for its opacity: it is drawn once per
@@ -148,12 +144,14 @@ bool WarningBanner::_backdropCurrent() const {
 // painter copies and blends the pictures directly, where a clip of many rectangles would send
 // every row through its general path.
 void WarningBanner::paintEvent(QPaintEvent *event) {
-    const bool faceCurrent = _faceCurrent();
-    const bool backdropCurrent = _backdropCurrent();
+    const qreal ratio = devicePixelRatioF();
+    const QRect place = _placeInWindow();
+    const bool faceCurrent = _face.size() == size() * ratio && _face.devicePixelRatio() == ratio;
+    const bool backdropCurrent = _backdropArea == place && _backdrop.devicePixelRatio() == ratio;
     if (!faceCurrent)
-        _renderFace();
+        _renderFace(ratio);
     if (!backdropCurrent)
-        _renderBackdrop();
+        _renderBackdrop(place, ratio);
     // Outside this paint the banner may still show pictures made for another size or place.
     if (!(faceCurrent && backdropCurrent) && !(QRegion(rect()) - event->region()).isEmpty())
         update();
@@ -170,8 +168,8 @@ void WarningBanner::paintEvent(QPaintEvent *event) {
 }
 
 // The ink is the frame, taken a pixel wider for a scale that rounds it up, and the text's bounds.
-void WarningBanner::_renderFace() {
-    _face = transparentPixmap(size(), devicePixelRatioF());
+void WarningBanner::_renderFace(qreal ratio) {
+    _face = transparentPixmap(size(), ratio);
     QPainter facePainter(&_face);
     _paintFace(facePainter);
     facePainter.end();
@@ -182,9 +180,9 @@ void WarningBanner::_renderFace() {
 
 // Each ancestor from the window down paints its own part beneath the banner, without its
 // children, as it does when the window is painted.
-void WarningBanner::_renderBackdrop() {
-    _backdropArea = QRect(mapTo(window(), QPoint()), size());
-    _backdrop = transparentPixmap(size(), devicePixelRatioF());
+void WarningBanner::_renderBackdrop(const QRect &place, qreal ratio) {
+    _backdropArea = place;
+    _backdrop = transparentPixmap(size(), ratio);
     QList<QWidget *> ancestors;
     for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
         ancestors.prepend(ancestor);

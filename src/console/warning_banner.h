@@ -40,10 +40,9 @@ protected:
 private:
     static QFont _font();
     void _paintFace(QPainter &painter) const;
-    bool _faceCurrent() const;
-    bool _backdropCurrent() const;
-    void _renderFace();
-    void _renderBackdrop();
+    QRect _placeInWindow() const;
+    void _renderFace(qreal ratio);
+    void _renderBackdrop(const QRect &place, qreal ratio);
     void _onPulse(double opacity);
 
     const QString _text;
@@ -51,7 +50,7 @@ private:
     double _opacity = lowestOpacity;
     int _paintedAlpha = -1;
     QPixmap _face;       // the banner at full opacity, for the current size
-    QRegion _ink;        // where _face is not transparent, or near it: its frame and its text
+    QRegion _ink;        // where _face is not transparent, or near it; empty until it is made
     QPixmap _backdrop;   // what the ancestors paint beneath the banner, from _backdropArea
     QRect _backdropArea; // the banner's place in its window when the backdrop was rendered
 };
