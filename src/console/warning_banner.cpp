@@ -122,8 +122,8 @@ QRect WarningBanner::_placeInWindow() const {
 // repainting for them would change no pixel. Nor would repainting where the banner puts no ink,
 // as long as what lies there is still the backdrop it painted: a banner that has moved in its
 // window (its own move, or a scroll of what holds it) may have had its old pixels carried along,
-// backdrop and all, and repaints in full. A new scale repaints the whole window anyway, and
-// asking a widget this deep in the window for its scale is most of what this handler would cost.
+// backdrop and all, and repaints in full. A new scale repaints the whole window anyway, so a step
+// need not ask a widget this deep in the window for its scale.
 void WarningBanner::_onPulse(double opacity) {
     _opacity = opacity;
     const int alpha = qRound(opacity * 255);
