@@ -24,6 +24,9 @@ CLIENT = os.environ["A11Y_CLIENT"]
 SERVICE = os.environ["A11Y_DEVSERVICE"]
 WORK = os.environ["A11Y_WORK"]
 PORT = 47800  # the client's built-in service address
+# A connection that ended on the port in the last minute holds it still, even one of a client that
+# found no service there and was given that same port as its own end; binding waits that out.
+PORT_HELD_FOR = 90
 LOGIN = "neo_a11y"
 KEY = "follow the white rabbit"
 
@@ -155,7 +158,8 @@ class SilentService:
     boot screen stays while its update check waits."""
 
     def __init__(self):
-        self.server = socket.create_server(("127.0.0.1", PORT))
+        self.server = wait_for(f"port {PORT} to come free",
+                               lambda: socket.create_server(("127.0.0.1", PORT)), PORT_HELD_FOR)
         self.held = []
         threading.Thread(target=self._accept, daemon=True).start()
 
@@ -172,9 +176,36 @@ class SilentService:
             connection.close()
 
 
-def service_up():
-    with socket.socket() as probe:
-        return probe.connect_ex(("127.0.0.1", PORT)) == 0
+class DevService:
+    """The dev service, started again while it cannot listen. Its readiness is read from its log,
+    not probed by connecting, since a probe may take the port as its own end."""
+
+    def __init__(self, processes):
+        end = time.monotonic() + PORT_HELD_FOR
+        while True:
+            self.process = subprocess.Popen([SERVICE, "--db", f"{WORK}/service.sqlite"],
+                                            stderr=subprocess.PIPE, text=True)
+            processes.append(self.process)
+            self.log = []
+            self.listening = threading.Event()
+            threading.Thread(target=self._forward_log, daemon=True).start()
+            wait_for("the dev service", lambda: self.listening.is_set() or
+                     self.process.poll() is not None, timeout=30)
+            if self.listening.is_set():
+                return
+            self.process.wait()
+            if not any("cannot listen" in line for line in self.log):
+                raise WalkFailed(f"the dev service ended: {''.join(self.log)}")
+            if time.monotonic() > end:
+                raise WalkFailed(f"port {PORT} stayed taken for {PORT_HELD_FOR} s")
+            time.sleep(1)
+
+    def _forward_log(self):
+        for line in self.process.stderr:
+            sys.stderr.write(line)
+            self.log.append(line)
+            if "listening on" in line:
+                self.listening.set()
 
 
 def walk(client, processes):
@@ -188,9 +219,7 @@ def walk(client, processes):
         raise WalkFailed(f"no window on the bus: {[(w.getRoleName(), w.name) for w in windows]}")
 
     silent.close()
-    service = subprocess.Popen([SERVICE, "--db", f"{WORK}/service.sqlite"])
-    processes.append(service)
-    wait_for("the dev service", service_up, timeout=30)
+    DevService(processes)
 
     welcome = expect_screen(app, "welcome screen", {"[ УСТАНОВИТЬ СОЕДИНЕНИЕ ]"} | WINDOW_BUTTONS)
 

@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
+#include <cstdio>
 #include <functional>
 
 #include "screen_reader.h"
@@ -47,6 +48,7 @@ class EndToEnd : public QObject {
 
     QString work = qEnvironmentVariable("E2E_WORK");
     QProcess service;
+    QByteArray serviceLog;
     QProcess client;
     QString window;
     QByteArray totpSecret;
@@ -74,6 +76,37 @@ class EndToEnd : public QObject {
         if (!shown)
             windowShot().save(work + "/../e2e-failure.png");
         return shown;
+    }
+
+    // The port is fixed (the client's built-in address), and a connection that ended there in
+    // the last minute holds it still; even a client that found no service may have held it, as a
+    // connection to a closed port on this machine can be given that same port as its own end.
+    // So a service that cannot listen is started again until the port is free. Its readiness is
+    // read from its log, not probed by connecting, since every probe risks the same.
+    void startService() {
+        QObject::connect(&service, &QProcess::readyReadStandardError, &service, [this] {
+            const QByteArray more = service.readAllStandardError();
+            std::fwrite(more.constData(), 1, size_t(more.size()), stderr);
+            serviceLog += more;
+        });
+        service.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            serviceLog.clear();
+            service.start(qEnvironmentVariable("E2E_DEVSERVICE"),
+                          {"--db", work + "/service.sqlite"});
+            QVERIFY(service.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(serviceLog.contains("listening on") ||
+                                         service.state() == QProcess::NotRunning,
+                                     30000);
+            if (serviceLog.contains("listening on"))
+                return;
+            QVERIFY2(serviceLog.contains("cannot listen"),
+                     "the dev service ended without listening");
+            QVERIFY2(clock.elapsed() < 90000, "port 47800 stayed taken for 90 s");
+            QTest::qWait(1000);
+        }
     }
 
     void startClient() {
@@ -111,19 +144,14 @@ private slots:
         QVERIFY2(!work.isEmpty(), "run through run_e2e.sh");
         QTcpSocket probe;
         probe.connectToHost("127.0.0.1", servicePort);
-        QVERIFY2(!probe.waitForConnected(500), "port 47800 is taken: stop the service there first");
+        // A probe given the port itself as its own end connects to itself; no service is there.
+        QVERIFY2(!probe.waitForConnected(500) || probe.localPort() == servicePort,
+                 "port 47800 is taken: stop the service there first");
+        probe.abort();
 
-        service.setProcessChannelMode(QProcess::ForwardedChannels);
-        service.start(qEnvironmentVariable("E2E_DEVSERVICE"), {"--db", work + "/service.sqlite"});
-        QVERIFY(service.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [] {
-                QTcpSocket socket;
-                socket.connectToHost("127.0.0.1", servicePort);
-                return socket.waitForConnected(200);
-            }(),
-            10000);
-        startClient();
+        startService();
+        if (!QTest::currentTestFailed())
+            startClient();
     }
 
     void cleanupTestCase() {
