@@ -188,12 +188,13 @@ class DevService:
             processes.append(self.process)
             self.log = []
             self.listening = threading.Event()
-            threading.Thread(target=self._forward_log, daemon=True).start()
+            reader = threading.Thread(target=self._forward_log, daemon=True)
+            reader.start()
             wait_for("the dev service", lambda: self.listening.is_set() or
                      self.process.poll() is not None, timeout=30)
             if self.listening.is_set():
                 return
-            self.process.wait()
+            reader.join()  # the log's last lines may still be on their way
             if not any("cannot listen" in line for line in self.log):
                 raise WalkFailed(f"the dev service ended: {''.join(self.log)}")
             if time.monotonic() > end:
