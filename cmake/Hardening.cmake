@@ -6,7 +6,11 @@ include(CheckPIESupported)
 check_pie_supported(LANGUAGES CXX)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
-if(NOT DROVIK_SANITIZE AND NOT DROVIK_FUZZ)
+if(WIN32)
+    # A PE image: address-space randomisation (high-entropy, 64-bit) and no execution of data.
+    # MinGW-w64's stack protector and checked calls need libssp, which its runtime lacks.
+    add_link_options(LINKER:--dynamicbase LINKER:--nxcompat LINKER:--high-entropy-va)
+elseif(NOT DROVIK_SANITIZE AND NOT DROVIK_FUZZ)
     set(release "$<CONFIG:Release>")
     add_compile_options(
         "$<${release}:-fstack-protector-strong>"

@@ -9,11 +9,11 @@ set(DROVIK_MATERIAL_ICONS_DIR "/usr/share/fonts/truetype/material-design-icons-i
 set(DROVIK_MATERIAL_ICONS_LIST_DIR "/usr/share/fonts-material-design-icons-iconfont/scss")
 
 find_file(DROVIK_MATERIAL_ICONS_TTF MaterialIcons-Regular.ttf
-    PATHS ${DROVIK_MATERIAL_ICONS_DIR} NO_DEFAULT_PATH REQUIRED)
+    PATHS ${DROVIK_MATERIAL_ICONS_DIR} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(DROVIK_MATERIAL_ICONS_OUTLINED
     ${PROJECT_SOURCE_DIR}/third_party/material-icons-outlined/material-icons-outlined.woff)
 find_file(DROVIK_MATERIAL_ICONS_CODEPOINTS _variables.scss
-    PATHS ${DROVIK_MATERIAL_ICONS_LIST_DIR} NO_DEFAULT_PATH REQUIRED)
+    PATHS ${DROVIK_MATERIAL_ICONS_LIST_DIR} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 include(FontSubset)
 
 function(drovik_embed_material_icons target)
@@ -48,5 +48,5 @@ function(drovik_embed_material_icons target)
     drovik_font_subset(${outlined} ${DROVIK_MATERIAL_ICONS_OUTLINED}
         "Drovik Material Icons Outlined" ${unicodes} ${DROVIK_MATERIAL_ICONS_CODEPOINTS})
     qt_add_resources(${target} drovik_material_icons PREFIX /fonts BASE ${generated}
-        FILES ${filled} ${outlined})
+        FILES ${filled} ${outlined} OPTIONS ${DROVIK_RCC_OPTIONS})
 endfunction()

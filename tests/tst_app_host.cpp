@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
-#include "app/backing_store_warm_up.h"
 #include "app/drovik_app.h"
 #include "app/modal_overlay.h"
 #include "app/notice_bar.h"
 #include "kit/theme.h"
+#include "platform/backing_store_warm_up.h"
 
 using namespace std::chrono_literals;
 

@@ -1,8 +1,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include "platform/linux/keyring_process_backend.h"
 #include "services/keychain_backend.h"
-#include "services/keyring_process_backend.h"
 
 using namespace std::chrono_literals;
 

@@ -13,10 +13,10 @@
 #include "fake_service.h"
 #include "installer_fixtures.h"
 #include "memory_store.h"
+#include "platform/linux/linux_platform.h"
 #include "raw_download.h"
 #include "services/api_service.h"
 #include "services/diagnostic_output.h"
-#include "services/linux_platform.h"
 #include "test_files.h"
 
 namespace {

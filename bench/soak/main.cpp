@@ -23,12 +23,12 @@
 #include <optional>
 
 #include "app/drovik_app.h"
-#include "app/memory_policy.h"
 #include "auth/welcome_screen.h"
 #include "console/dashboard_screen.h"
 #include "dev_service.h"
 #include "enrolment.h"
 #include "http_front.h"
+#include "platform/allocator_policy.h"
 #include "services/api_service.h"
 #include "soak_driver.h"
 #include "user_store.h"
@@ -177,7 +177,7 @@ int soak(const SoakCounts &counts, UserStore &levels) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    memory_policy::returnLargeBlocksWhenFreed(); // as the client does
+    allocator_policy::returnLargeBlocksWhenFreed(); // as the client does
     QApplication application(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();

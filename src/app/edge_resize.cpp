@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "kit/window_manager_grab.h"
+#include "kit/window_system.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ bool EdgeResize::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::MouseButtonRelease:
         if (_systemResize) {
             _systemResize = false;
-            WindowManagerGrab::release(_window->windowHandle());
+            WindowSystem::current().endSystemMoveOrResize(_window->windowHandle());
             return true;
         }
         if (_manualEdges) {
@@ -107,8 +107,8 @@ bool EdgeResize::_pressed(const QMouseEvent *event) {
     const Qt::Edges edges = edgesAt(event->position().toPoint());
     if (event->button() != Qt::LeftButton || !edges)
         return false;
-    // Wayland lets no client place its own window, which a resize by the top or left edge does.
-    const bool placesItself = !QGuiApplication::platformName().startsWith(u"wayland");
+    // A resize by the top or left edge places the window too.
+    const bool placesItself = WindowSystem::current().placesOwnWindow();
     _systemResize = _window->windowHandle()->startSystemResize(edges);
     if (!_systemResize && placesItself) {
         _manualEdges = edges;

@@ -1,22 +1,22 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/backing_store_warm_up.h"
 #include "app/drovik_app.h"
 #include "app/edge_resize.h"
-#include "app/fontconfig_warm_up.h"
-#include "app/memory_policy.h"
-#include "app/single_instance.h"
-#include "kit/window_transparency.h"
-#include "services/keyring_job.h"
-#include "services/keyring_process_backend.h"
-#include "services/linux_platform.h"
+#include "kit/theme.h"
+#include "kit/window_system.h"
+#include "platform/allocator_policy.h"
+#include "platform/backing_store_warm_up.h"
+#include "platform/font_warm_up.h"
+#include "platform/native_platform.h"
+#include "platform/single_instance.h"
+#include "services/platform.h"
+#include "services/secure_storage.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void prepareWindow(DrovikApp &window) {
         window.move(frame.topLeft());
     }
     window.setMinimumSize(1024, 600);
-    if (WindowTransparency::shows())
+    if (WindowSystem::current().showsTranslucency())
         window.setAttribute(Qt::WA_TranslucentBackground);
 }
 
@@ -64,12 +64,12 @@ bool argumentsAccepted(int argc, char *argv[]) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    memory_policy::returnLargeBlocksWhenFreed();
-    if (const std::optional<int> exitCode = KeyringJob::runIfAsked(argc, argv))
+    allocator_policy::returnLargeBlocksWhenFreed();
+    if (const std::optional<int> exitCode = NativePlatform::runHelperJobIfAsked(argc, argv))
         return *exitCode;
     if (argc > 1 && !argumentsAccepted(argc, argv))
         return EXIT_FAILURE;
-    FontconfigWarmUp fontconfig;
+    FontWarmUp fonts;
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(DROVIK_VERSION));
     SingleInstance instance(QStringLiteral("drovik"));
@@ -80,12 +80,12 @@ int main(int argc, char *argv[]) {
     }
     // Lets a Wayland compositor match the window to the installed desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("os.drovik.client"));
-    fontconfig.finish();
+    fonts.finish();
+    Theme::terminalFamily() = NativePlatform::terminalFontFamily();
+    WindowSystem::install(NativePlatform::windowSystem());
     DrovikApp::applyTheme();
-    SecureStorage::setBackend(
-        std::make_unique<KeyringProcessBackend>(QCoreApplication::applicationFilePath()));
-    Platform::setInstance(
-        std::make_unique<LinuxPlatform>(SignatureTrust::builtIn(), &QDesktopServices::openUrl));
+    SecureStorage::setBackend(NativePlatform::secureStore());
+    Platform::setInstance(NativePlatform::updateServices());
 
     DrovikApp window;
     prepareWindow(window);

@@ -27,9 +27,17 @@ inline QColor withOpacity(QColor color, double opacity) {
 
 enum class Weight { regular, bold };
 
-// "Courier" at a pixel size; bold is weight 700. The family alias resolves through fontconfig.
+// The family the look's "Courier" is on this system; the process's entry sets it once, before the
+// first screen, where the system names it otherwise.
+inline QString &terminalFamily() {
+    static QString family = QStringLiteral("Courier");
+    return family;
+}
+
+// "Courier" at a pixel size; bold is weight 700. On Linux the family alias resolves through
+// fontconfig.
 inline QFont font(int pixelSize, Weight weight = Weight::regular) {
-    QFont f(QStringLiteral("Courier"));
+    QFont f(terminalFamily());
     f.setStyleHint(QFont::Monospace);
     f.setPixelSize(pixelSize);
     f.setWeight(weight == Weight::bold ? QFont::Bold : QFont::Normal);

@@ -5,7 +5,7 @@
 #include <QWindow>
 
 #include "kit/window_control_buttons.h"
-#include "kit/window_manager_grab.h"
+#include "kit/window_system.h"
 
 TitleBarDragArea::TitleBarDragArea(QWidget *parent)
     : QWidget(parent) {
@@ -26,8 +26,7 @@ void TitleBarDragArea::mousePressEvent(QMouseEvent *event) {
         _drag = Drag::system;
         return;
     }
-    // Wayland lets no client place its own window: there the compositor moves it or nothing.
-    const bool placesItself = !QGuiApplication::platformName().startsWith(u"wayland");
+    const bool placesItself = WindowSystem::current().placesOwnWindow();
     _drag = placesItself ? Drag::pending : Drag::none;
 }
 
@@ -43,7 +42,7 @@ void TitleBarDragArea::mouseMoveEvent(QMouseEvent *event) {
 
 void TitleBarDragArea::mouseReleaseEvent(QMouseEvent *event) {
     if (_drag == Drag::system)
-        WindowManagerGrab::release(window()->windowHandle());
+        WindowSystem::current().endSystemMoveOrResize(window()->windowHandle());
     _drag = Drag::none;
     event->accept();
 }

@@ -55,7 +55,7 @@ QCoro::Task<QKeychain::Error> finish(std::unique_ptr<Job> &job,
 } // namespace
 
 QCoro::Task<std::optional<QString>> KeychainBackend::read(QString key) {
-    auto job = makeJob<QKeychain::ReadPasswordJob>(key);
+    auto job = makeJob<QKeychain::ReadPasswordJob>(_keyPrefix + key);
     const QKeychain::Error error = co_await finish(job, _jobDeadline);
     if (error == QKeychain::EntryNotFound)
         co_return std::nullopt;
@@ -65,14 +65,14 @@ QCoro::Task<std::optional<QString>> KeychainBackend::read(QString key) {
 }
 
 QCoro::Task<> KeychainBackend::write(QString key, QString value) {
-    auto job = makeJob<QKeychain::WritePasswordJob>(key);
+    auto job = makeJob<QKeychain::WritePasswordJob>(_keyPrefix + key);
     job->setTextData(value);
     if (co_await finish(job, _jobDeadline) != QKeychain::NoError)
         fail(*job);
 }
 
 QCoro::Task<> KeychainBackend::remove(QString key) {
-    auto job = makeJob<QKeychain::DeletePasswordJob>(key);
+    auto job = makeJob<QKeychain::DeletePasswordJob>(_keyPrefix + key);
     const QKeychain::Error error = co_await finish(job, _jobDeadline);
     if (error != QKeychain::NoError && error != QKeychain::EntryNotFound)
         fail(*job);

@@ -11,8 +11,11 @@ public:
     static inline const QString serviceName = QStringLiteral("drovik");
     static constexpr std::chrono::milliseconds defaultJobDeadline{10000};
 
-    explicit KeychainBackend(std::chrono::milliseconds jobDeadline = defaultJobDeadline)
-        : _jobDeadline(jobDeadline) {}
+    // `keyPrefix` goes before every key, for a store that names an entry by its key alone.
+    explicit KeychainBackend(std::chrono::milliseconds jobDeadline = defaultJobDeadline,
+                             QString keyPrefix = {})
+        : _jobDeadline(jobDeadline)
+        , _keyPrefix(std::move(keyPrefix)) {}
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
@@ -20,4 +23,5 @@ public:
 
 private:
     const std::chrono::milliseconds _jobDeadline;
+    const QString _keyPrefix;
 };

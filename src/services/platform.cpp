@@ -1,8 +1,17 @@
 #include "services/platform.h"
 
-#include "services/linux_platform.h"
+#include <QCoreApplication>
 
 namespace {
+
+// Fails closed: no folder to download into, no installer trusted, nothing opened.
+class RefusingPlatform final : public Platform {
+public:
+    QString temporaryDirectory() const override { return {}; }
+    void discardTemporaryDirectory() override {}
+    QCoro::Task<bool> verifyInstallerSignature(QString) override { co_return false; }
+    bool openWithSystemHandler(const QString &) override { return false; }
+};
 
 std::unique_ptr<Platform> &installedPlatform() {
     static std::unique_ptr<Platform> platform;
@@ -11,10 +20,21 @@ std::unique_ptr<Platform> &installedPlatform() {
 
 } // namespace
 
+QString Platform::applicationVersion() const {
+    const QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty())
+        throw PlatformError("the application version is not set");
+    return version;
+}
+
+void Platform::exitProcess(int code) {
+    QCoreApplication::exit(code);
+}
+
 Platform &Platform::instance() {
     auto &platform = installedPlatform();
     if (!platform)
-        platform = std::make_unique<LinuxPlatform>();
+        platform = std::make_unique<RefusingPlatform>();
     return *platform;
 }
 

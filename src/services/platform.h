@@ -13,14 +13,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// What the self-update needs from the operating system. The product runs on the desktop
-// implementation; tests install a double that records what would have been started or ended.
+// What the self-update needs from the operating system. The product runs on the implementation
+// of its operating system; tests install a double that records what would have been started or
+// ended. Until one is installed, a platform that refuses every installer answers.
 class Platform {
 public:
     virtual ~Platform() = default;
 
-    // The running program's product version, without a build number. Throws PlatformError.
-    virtual QString applicationVersion() const = 0;
+    // The running program's product version, without a build number: the application's.
+    // Throws PlatformError.
+    virtual QString applicationVersion() const;
     // A folder of this run that no other user can enter or change, so that a file checked there
     // stays the file that was checked. Empty when there is none.
     virtual QString temporaryDirectory() const = 0;
@@ -33,7 +35,9 @@ public:
     virtual QCoro::Task<bool> verifyInstallerSignature(QString path) = 0;
     // Hands the file to the system's handler; false when no handler could be started.
     virtual bool openWithSystemHandler(const QString &path) = 0;
-    virtual void exitProcess(int code) = 0;
+    // Ends the event loop, so that main returns and the process leaves through its normal
+    // shutdown.
+    virtual void exitProcess(int code);
 
     static Platform &instance();
     static void setInstance(std::unique_ptr<Platform> platform);

@@ -5,7 +5,8 @@ check_layers.py SRC_DIR UI_HEADER_DIR...
 
 Each folder of SRC_DIR may include the project folders named for it below; core/ and services/
 (the core target) also may not include any header found in the UI_HEADER_DIRs (Qt Gui, Qt
-Widgets), whatever the spelling (<QWidget>, <QtWidgets/QWidget>, <QtGui>).
+Widgets), whatever the spelling (<QWidget>, <QtWidgets/QWidget>, <QtGui>). Only platform/ may
+include an operating system's headers or reach Qt's native interfaces.
 """
 import pathlib
 import re
@@ -18,10 +19,20 @@ ALLOWED = {
     "boot": {"boot", "kit", "core", "services"},
     "auth": {"auth", "kit", "core", "services"},
     "console": {"console", "kit", "core", "services"},
-    "app": {"app", "boot", "auth", "console", "kit", "core", "services"},
+    "platform": {"platform", "kit", "core", "services"},
+    "app": {"app", "platform", "boot", "auth", "console", "kit", "core", "services"},
 }
 CORE_FOLDERS = {"core", "services"}
+PLATFORM_FOLDER = "platform"
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
+# POSIX, X11, fontconfig and Linux headers, the Windows API's, and Qt's platform headers.
+OS_HEADER = re.compile(
+    r"^(sys|arpa|netinet|linux|xcb|X11|fontconfig|qpa|QtGui/qpa|wayland-[\w-]+)/"
+    r"|^(unistd|fcntl|malloc|dlfcn|pwd|grp|poll|termios|signal|spawn|syslog|execinfo)\.h$"
+    r"|^(windows|winbase|winnt|winuser|wintrust|softpub|wincrypt|mscat|shellapi|shlobj|"
+    r"knownfolders|aclapi|accctrl|sddl|processthreadsapi|dwmapi|winreg|lmcons)\.h$",
+    re.IGNORECASE)
+NATIVE_INTERFACE = re.compile(r"\bQNativeInterface\b|\bnativeInterface\s*<|\bwinId\s*\(")
 
 
 def ui_headers(directories):
@@ -52,6 +63,13 @@ def findings(src, forbidden_headers):
                 yield f"{where}: {folder}/ may not include {name} ({head}/ is not below it)"
             if folder in CORE_FOLDERS and name in forbidden_headers:
                 yield f"{where}: {folder}/ is in the core target and may not include <{name}>"
+            if folder != PLATFORM_FOLDER and OS_HEADER.search(name):
+                yield f"{where}: {folder}/ may not include the system header <{name}> (platform/ only)"
+        if folder != PLATFORM_FOLDER:
+            for match in NATIVE_INTERFACE.finditer(text):
+                line = text.count("\n", 0, match.start()) + 1
+                yield (f"{path.relative_to(src)}:{line}: {folder}/ may not reach Qt's native "
+                       f"interfaces ({match.group(0)}; platform/ only)")
 
 
 def main():

@@ -14,6 +14,11 @@ plant core/console_menu.cpp '#include "kit/theme.h"'
 plant kit/labels.cpp '#include "services/api_service.h"'
 plant boot/boot_screen.cpp '#include "auth/welcome_screen.h"'
 plant console/legal_screen.cpp '#include "app/drovik_app.h"'
+plant app/navigator.cpp '#include <unistd.h>'
+plant kit/labels.h '#include <windows.h>'
+plant services/secure_storage.cpp '#include <sys/file.h>'
+plant kit/title_bar.cpp 'auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();'
+plant platform/linux/instance_lock.cpp '#include "app/drovik_app.h"'
 
 if output=$(python3 "$check" "$copy/src" "$@"); then
     echo "the check passed a tree with planted includes:"; echo "$output"; exit 1
@@ -21,8 +26,11 @@ fi
 echo "$output"
 for expected in 'core/age_check.h:.*<QWidget>' 'services/api_service.cpp:.*<QtGui/QColor>' \
     'core/console_menu.cpp:.*kit/theme.h' 'kit/labels.cpp:.*services/api_service.h' \
-    'boot/boot_screen.cpp:.*auth/welcome_screen.h' 'console/legal_screen.cpp:.*app/drovik_app.h'; do
+    'boot/boot_screen.cpp:.*auth/welcome_screen.h' 'console/legal_screen.cpp:.*app/drovik_app.h' \
+    'app/navigator.cpp:.*<unistd.h>' 'kit/labels.h:.*<windows.h>' \
+    'services/secure_storage.cpp:.*<sys/file.h>' 'kit/title_bar.cpp:.*native interfaces' \
+    'platform/linux/instance_lock.cpp:.*app/drovik_app.h'; do
     grep -q "$expected" <<<"$output" || { echo "not named: $expected"; exit 1; }
 done
-grep -q '^layer check: 6 finding' <<<"$output" || { echo "expected exactly 6 findings"; exit 1; }
+grep -q '^layer check: 12 finding' <<<"$output" || { echo "expected exactly 12 findings"; exit 1; }
 echo "every planted include was named"

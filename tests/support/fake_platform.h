@@ -6,7 +6,7 @@
 
 #include "test_files.h"
 
-#include "services/installer_signature.h"
+#include "platform/linux/installer_signature.h"
 #include "services/platform.h"
 
 // A platform for tests: a chosen version and temporary folder, the real signature check against

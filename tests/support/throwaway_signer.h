@@ -3,7 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "services/installer_signature.h"
+#include "platform/linux/installer_signature.h"
 
 // A code-signing authority and one signer made with openssl for the length of a test run. The
 // keys live in a temporary folder and are gone with the object.

@@ -1,4 +1,4 @@
-#include "services/installer_signature.h"
+#include "platform/linux/installer_signature.h"
 
 #include <QCoroProcess>
 #include <QCoroSignal>

@@ -1,10 +1,10 @@
-#include "kit/window_manager_grab.h"
+#include "platform/linux/window_manager_grab.h"
 
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
-#include "kit/x11_connection.h"
+#include "platform/linux/x11_connection.h"
 
 namespace WindowManagerGrab {
 

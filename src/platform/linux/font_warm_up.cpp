@@ -1,11 +1,11 @@
-#include "app/fontconfig_warm_up.h"
+#include "platform/font_warm_up.h"
 
 #include <fontconfig/fontconfig.h>
 
-FontconfigWarmUp::FontconfigWarmUp()
+FontWarmUp::FontWarmUp()
     : _reading([] { FcInit(); }) {}
 
-void FontconfigWarmUp::finish() {
+void FontWarmUp::finish() {
     if (_reading.joinable())
         _reading.join();
 }

@@ -1,4 +1,4 @@
-#include "kit/window_transparency.h"
+#include "platform/linux/window_transparency.h"
 
 #include <cstdlib>
 #include <memory>
@@ -6,7 +6,7 @@
 
 #include <xcb/xcb.h>
 
-#include "kit/x11_connection.h"
+#include "platform/linux/x11_connection.h"
 
 namespace WindowTransparency {
 

@@ -1,10 +1,10 @@
-#include "services/keyring_process_backend.h"
+#include "platform/linux/keyring_process_backend.h"
 
 #include <QCoroProcess>
 #include <QFileInfo>
 #include <QProcess>
 
-#include "services/keyring_job.h"
+#include "platform/linux/keyring_job.h"
 
 KeyringProcessBackend::KeyringProcessBackend(QString program, QStringList arguments,
                                              std::chrono::milliseconds deadline)

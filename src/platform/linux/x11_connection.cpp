@@ -1,4 +1,4 @@
-#include "kit/x11_connection.h"
+#include "platform/linux/x11_connection.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "app/backing_store_warm_up.h"
+#include "platform/backing_store_warm_up.h"
 
 #include <QBackingStore>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "services/keyring_job.h"
+#include "platform/linux/keyring_job.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class Platform;
+class SecureStoreBackend;
+class WindowSystem;
+
+// The operating system's side of every interface the layers above use, made by the process's
+// entry and handed to them. One implementation per operating system; the build picks it.
+namespace NativePlatform {
+
+// A job of a helper process of the client's own binary, when the arguments ask for one: its exit
+// code. Call it first in main, before any application object exists.
+std::optional<int> runHelperJobIfAsked(int argc, char *argv[]);
+
+// The self-update's services: version, private folder, installer check, opening, exit.
+std::unique_ptr<Platform> updateServices();
+// Where the log-in token is kept.
+std::unique_ptr<SecureStoreBackend> secureStore();
+std::unique_ptr<WindowSystem> windowSystem();
+// The family that the look's "Courier" is on this system: monospaced, with Cyrillic.
+QString terminalFontFamily();
+
+} // namespace NativePlatform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A folder of this run under the user's temporary folder that no other user can enter or change,
+// so that a file checked there stays the file that was checked, and two clients never meet in
+// it. Made on first use and removed with the object, unless a file in it was handed to a program
+// that reads it after this process has ended.
+class PrivateFolder {
+public:
+    // Empty when none could be made.
+    QString path();
+    // Removes it with all it holds; the next path() makes a fresh one.
+    void discard();
+    // Keeps the folder past this process when the file lies in it.
+    void keepFor(const QString &file);
+
+private:
+    std::unique_ptr<QTemporaryDir> _folder;
+};
+
+// Leaves the folder open to its owner alone; false when that cannot be made sure.
+bool restrictToOwner(const QString &folder);

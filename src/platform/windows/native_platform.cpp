@@ -1,0 +1,35 @@
+#include "platform/native_platform.h"
+
+#include "kit/window_system.h"
+#include "platform/windows/windows_platform.h"
+#include "services/keychain_backend.h"
+
+namespace NativePlatform {
+
+std::optional<int> runHelperJobIfAsked(int, char *[]) {
+    return std::nullopt;
+}
+
+std::unique_ptr<Platform> updateServices() {
+    return std::make_unique<WindowsPlatform>();
+}
+
+// The Credential Manager, in the window's own process: it brings no libraries that stay behind.
+// It names a credential by its key alone, which the client's own name makes its own.
+std::unique_ptr<SecureStoreBackend> secureStore() {
+    return std::make_unique<KeychainBackend>(KeychainBackend::defaultJobDeadline,
+                                             QStringLiteral("Drovik OS/"));
+}
+
+// Qt's own window handling does all the client needs: moves and resizes end with the button's
+// release, and the desktop composites every window.
+std::unique_ptr<WindowSystem> windowSystem() {
+    return std::make_unique<WindowSystem>();
+}
+
+// Windows' "Courier" is a bitmap face of three sizes without Cyrillic.
+QString terminalFontFamily() {
+    return QStringLiteral("Courier New");
+}
+
+} // namespace NativePlatform
