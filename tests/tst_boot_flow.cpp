@@ -115,7 +115,7 @@ private slots:
         temporaryFolder = std::make_unique<QTemporaryDir>();
         platform = installFakePlatform();
         platform->temporaryFolder = temporaryFolder->path();
-        platform->trust = installers.publisher().trust();
+        platform->signatureCheck = checkedAgainst(installers.publisher().trust());
         store = installMemoryStore();
         service = startFakeService();
         // The version the platform runs: no update unless a test offers one.

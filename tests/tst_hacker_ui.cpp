@@ -307,10 +307,14 @@ void TestHackerUi::sidebarLocking() {
     QCOMPARE(!boundsWhere(image, reddish, lockArea).isEmpty(), locked);
     QVERIFY(boundsWhere(image, reddish, QRect(0, 0, 260 - 20 - 14, image.height())).isEmpty());
     const double strength = locked ? 0.3 : 1.0;
-    const int labelGreen = maxChannel(image, g.label, 1);
-    QVERIFY2(std::abs(labelGreen - 255 * strength) < 20, qPrintable(QString::number(labelGreen)));
     const QColor bar0 = image.pixelColor(0, image.height() / 2);
     const QColor bar2 = image.pixelColor(2, image.height() / 2);
+    // The label's full-green ink at its share over the item's own background (tinted when
+    // active), which shows just right of the bar.
+    const int labelGreen = maxChannel(image, g.label, 1);
+    const double expectedGreen = bar2.green() + strength * (255 - bar2.green());
+    QVERIFY2(std::abs(labelGreen - expectedGreen) < 20,
+             qPrintable(QStringLiteral("%1, not %2").arg(labelGreen).arg(expectedGreen)));
     if (isActive) {
         QVERIFY(std::abs(bar0.blue() - 255 * strength) < 12);
         QVERIFY(bar2.blue() < 40);                               // the bar is 2 wide

@@ -7,7 +7,9 @@
 #include <QScrollBar>
 #include <QTcpServer>
 #include <QTest>
+
 #include <QVariantAnimation>
+#include <cmath>
 
 #include "app/drovik_app.h"
 #include "app/notice_bar.h"
@@ -230,10 +232,14 @@ private slots:
         titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
         const QFontMetrics title(titleFont);
         const QFontMetrics note(Theme::font(12));
+        // A line is as high as its font, fractions and all, rounded up once for the block.
+        const auto lineHeight = [](const QFont &font) {
+            return int(std::ceil(QFontMetricsF(font).height()));
+        };
         const int shieldTop = 2 + 20;
         const int titleTop = shieldTop + 40 + 10;
-        const int noteTop = titleTop + title.height() + 5;
-        QCOMPARE(look.height(), noteTop + note.height() + 20 + 2);
+        const int noteTop = titleTop + lineHeight(titleFont) + 5;
+        QCOMPARE(look.height(), noteTop + lineHeight(Theme::font(12)) + 20 + 2);
 
         // The ink of one colour between two heights, inside the border.
         const auto ink = [&look](const QColor &colour, int top, int bottom) {

@@ -140,7 +140,7 @@ private slots:
         _platform = installFakePlatform();
         _platform->version = QStringLiteral("1.0.0");
         _platform->temporaryFolder = _temp->path();
-        _platform->trust = _installers.publisher().trust();
+        _platform->signatureCheck = checkedAgainst(_installers.publisher().trust());
         installMemoryStore();
         _shown.clear();
         _lines.clear();

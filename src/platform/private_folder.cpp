@@ -2,22 +2,26 @@
 
 #include <QDir>
 
+PrivateFolder::~PrivateFolder() {
+    if (!_kept)
+        discard();
+}
+
 QString PrivateFolder::path() {
-    if (!_folder) {
-        auto folder =
-            std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/drovik-XXXXXX"));
-        if (!folder->isValid() || !restrictToOwner(folder->path()))
-            return {};
-        _folder = std::move(folder);
+    if (_path.isEmpty()) {
+        _path = makeOwnerOnlyFolder(QDir::tempPath(), QStringLiteral("drovik-"));
+        _kept = false;
     }
-    return _folder->path();
+    return _path;
 }
 
 void PrivateFolder::discard() {
-    _folder.reset();
+    if (!_path.isEmpty())
+        QDir(_path).removeRecursively();
+    _path.clear();
 }
 
 void PrivateFolder::keepFor(const QString &file) {
-    if (_folder && file.startsWith(_folder->path() + QLatin1Char('/')))
-        _folder->setAutoRemove(false);
+    if (!_path.isEmpty() && file.startsWith(_path + QLatin1Char('/')))
+        _kept = true;
 }

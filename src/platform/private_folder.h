@@ -1,9 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QTemporaryDir>
-
-#include <memory>
 
 // A folder of this run under the user's temporary folder that no other user can enter or change,
 // so that a file checked there stays the file that was checked, and two clients never meet in
@@ -11,6 +8,11 @@
 // that reads it after this process has ended.
 class PrivateFolder {
 public:
+    PrivateFolder() = default;
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder &) = delete;
+    PrivateFolder &operator=(const PrivateFolder &) = delete;
+
     // Empty when none could be made.
     QString path();
     // Removes it with all it holds; the next path() makes a fresh one.
@@ -19,8 +21,10 @@ public:
     void keepFor(const QString &file);
 
 private:
-    std::unique_ptr<QTemporaryDir> _folder;
+    QString _path;
+    bool _kept = false;
 };
 
-// Leaves the folder open to its owner alone; false when that cannot be made sure.
-bool restrictToOwner(const QString &folder);
+// Makes a folder of a fresh name, starting with `namePrefix`, in `parent`, open to its owner
+// alone from the moment it exists; empty when none could be made.
+QString makeOwnerOnlyFolder(const QString &parent, const QString &namePrefix);

@@ -28,9 +28,31 @@ DownloadOutcome failed(const QString &why) {
     return {false, why, {}};
 }
 
+// From UTF-16, so that no code page of the system's narrows a name it cannot hold.
 std::filesystem::path nativePath(const QString &path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+    return std::filesystem::path(path.toStdU16String());
 }
+
+// Removes the file when it goes out of scope, unless it was kept.
+class RemovedUnlessKept {
+public:
+    explicit RemovedUnlessKept(QString path)
+        : _path(std::move(path)) {}
+    // Writable first: Windows deletes no read-only file.
+    ~RemovedUnlessKept() {
+        if (_path.isEmpty())
+            return;
+        QFile::setPermissions(_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(_path);
+    }
+    RemovedUnlessKept(const RemovedUnlessKept &) = delete;
+    RemovedUnlessKept &operator=(const RemovedUnlessKept &) = delete;
+
+    void keep() { _path.clear(); }
+
+private:
+    QString _path;
+};
 
 int statusOf(const QNetworkReply &reply) {
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -214,32 +236,37 @@ QCoro::Task<DownloadOutcome> downloadToFile(QUrl url, QString path, DownloadProg
     // accepted. A rename replaces a link planted at the path rather than following it, and the
     // installer never shows up half written or unchecked.
     const QFileInfo target(path);
-    QTemporaryFile partial(target.absolutePath() + QLatin1Char('/') + target.fileName() +
-                           QStringLiteral(".XXXXXX"));
-    if (!partial.open())
-        co_return failed(partial.errorString());
-    Transfer transfer(partial, onProgress, limits);
+    auto partial = std::make_unique<QTemporaryFile>(target.absolutePath() + QLatin1Char('/') +
+                                                    target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!partial->open())
+        co_return failed(partial->errorString());
+    Transfer transfer(*partial, onProgress, limits);
     co_await fetch(url, transfer);
     if (!transfer.failure.isEmpty())
         co_return failed(transfer.failure);
-    if (!partial.flush())
-        co_return failed(partial.errorString());
-    partial.close();
+    if (!partial->flush())
+        co_return failed(partial->errorString());
+    // A temporary file stays open after close() until the object goes, and Windows renames no
+    // file that is open.
+    const QString partialName = partial->fileName();
+    partial->setAutoRemove(false);
+    partial.reset();
+    RemovedUnlessKept removal(partialName);
     // Nothing writes to it from here on, this program included.
-    if (!partial.setPermissions(QFileDevice::ReadOwner))
-        co_return failed(partial.errorString());
+    if (!QFile::setPermissions(partialName, QFileDevice::ReadOwner))
+        co_return failed(QStringLiteral("the download's permissions could not be set"));
 
     if (check) {
-        const bool accepted = co_await check(partial.fileName());
+        const bool accepted = co_await check(partialName);
         if (!accepted)
             co_return failed(QStringLiteral("the download was not accepted"));
     }
 
     std::error_code renameError;
-    std::filesystem::rename(nativePath(partial.fileName()), nativePath(path), renameError);
+    std::filesystem::rename(nativePath(partialName), nativePath(path), renameError);
     if (renameError)
         co_return failed(QString::fromStdString(renameError.message()));
-    partial.setAutoRemove(false);
+    removal.keep();
     co_return DownloadOutcome{true, {}, transfer.digest.result()};
 }
 

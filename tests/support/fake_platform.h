@@ -6,17 +6,17 @@
 
 #include "test_files.h"
 
-#include "platform/linux/installer_signature.h"
 #include "services/platform.h"
 
-// A platform for tests: a chosen version and temporary folder, the real signature check against
-// a throw-away authority, and a record of what would have been opened and how the process would
-// have ended. Nothing is ever started.
+// A platform for tests: a chosen version and temporary folder, a chosen signature check (none
+// passes unless a test gives one, such as the Linux client's own against a throw-away
+// authority), and a record of what would have been opened and how the process would have ended.
+// Nothing is ever started.
 class FakePlatform final : public Platform {
 public:
     std::optional<QString> version = QStringLiteral("1.0.0"); // nothing: the query fails
     QString temporaryFolder;
-    SignatureTrust trust;
+    std::function<QCoro::Task<bool>(QString path)> signatureCheck;
     bool handlerStarts = true;
     // In call order: "open <path>" and "exit <code>".
     QStringList calls;
@@ -36,7 +36,9 @@ public:
     void discardTemporaryDirectory() override { ++temporaryDirectoryDiscards; }
     DownloadLimits installerDownloadLimits() const override { return downloadLimits; }
     QCoro::Task<bool> verifyInstallerSignature(QString path) override {
-        const bool verified = co_await verifyAuthenticode(path, trust);
+        bool verified = false;
+        if (signatureCheck)
+            verified = co_await signatureCheck(path);
         if (afterCheck)
             afterCheck(path);
         co_return verified;

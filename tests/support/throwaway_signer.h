@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "platform/linux/installer_signature.h"
 
@@ -29,3 +30,8 @@ private:
     QString _failure;
     QString _signerSha256;
 };
+
+// The Linux client's own signature check against the trust, for a test platform.
+inline std::function<QCoro::Task<bool>(QString)> checkedAgainst(SignatureTrust trust) {
+    return [trust](QString path) { return verifyAuthenticode(std::move(path), trust); };
+}
