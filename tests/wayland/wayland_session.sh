@@ -4,8 +4,8 @@
 # start_headless_weston starts one with the headless backend.
 # start_client LOG COMMAND... starts the client on the native Wayland plugin, without an X
 # display or a session bus, with the protocol log (and everything else it prints) in LOG, and
-# with the leaks of Qt's Wayland plugin left out of a sanitizer build's report; it sets
-# client_pid. The other functions read that log.
+# with the leaks of Qt's Wayland plugin and of Mesa left out of a sanitizer build's report; it
+# sets client_pid. The other functions read that log.
 start_weston() {
     local backend="$1"
     shift
@@ -40,8 +40,12 @@ start_client() {
     # Qt counts a window whose frame callback is more than 100 ms late as hidden, and then answers
     # a configure without its new window geometry, which weston ends as a protocol error; a
     # compositor without a screen on a loaded machine is often that late.
+    # Allocation stacks are unwound in full: Mesa has no frame pointers, so the quick unwinder
+    # stops in its driver, which is unloaded before the leak check, and the Mesa suppression in
+    # lsan.supp could match no frame.
     env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 DBUS_SESSION_BUS_ADDRESS=disabled: \
         QT_WAYLAND_FRAME_CALLBACK_TIMEOUT=30000 \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0" \
         LSAN_OPTIONS="suppressions=$wayland_tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
         "$@" >"$client_log" 2>&1 &
     client_pid=$!
