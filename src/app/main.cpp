@@ -70,6 +70,7 @@ int main(int argc, char *argv[]) {
     if (argc > 1 && !argumentsAccepted(argc, argv))
         return EXIT_FAILURE;
     FontWarmUp fonts;
+    NativePlatform::beforeApplication();
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(DROVIK_VERSION));
     SingleInstance instance(QStringLiteral("drovik"));

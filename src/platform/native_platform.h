@@ -17,6 +17,9 @@ namespace NativePlatform {
 // code. Call it first in main, before any application object exists.
 std::optional<int> runHelperJobIfAsked(int argc, char *argv[]);
 
+// Sets what the toolkit must know before the application object exists.
+void beforeApplication();
+
 // The self-update's services: version, private folder, installer check, opening, exit.
 std::unique_ptr<Platform> updateServices();
 // Where the log-in token is kept.

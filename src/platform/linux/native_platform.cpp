@@ -14,6 +14,9 @@ std::optional<int> runHelperJobIfAsked(int argc, char *argv[]) {
     return KeyringJob::runIfAsked(argc, argv);
 }
 
+// Qt finds the desktop's platform plugin and its fonts (fontconfig) by itself.
+void beforeApplication() {}
+
 std::unique_ptr<Platform> updateServices() {
     return std::make_unique<LinuxPlatform>(SignatureTrust::builtIn(), &QDesktopServices::openUrl);
 }

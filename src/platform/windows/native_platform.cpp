@@ -1,5 +1,7 @@
 #include "platform/native_platform.h"
 
+#include <QtGlobal>
+
 #include "kit/window_system.h"
 #include "platform/windows/windows_platform.h"
 #include "services/keychain_backend.h"
@@ -8,6 +10,14 @@ namespace NativePlatform {
 
 std::optional<int> runHelperJobIfAsked(int, char *[]) {
     return std::nullopt;
+}
+
+// FreeType draws the type as on Linux, the look's reference, colour emoji bitmaps of the console's
+// menu font included. Qt's default GDI engine crashed under Wine as soon as the console's menu
+// font was used (a bad read in QString::fromUtf16). An operator's own QT_QPA_PLATFORM wins.
+void beforeApplication() {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
 }
 
 std::unique_ptr<Platform> updateServices() {
