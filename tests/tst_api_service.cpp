@@ -2,6 +2,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTest>
 
 #include "json_literal.h"
@@ -84,6 +85,12 @@ private slots:
         QCOMPARE(request.body, body);
         for (const char *credentialHeader : {"Authorization", "Cookie", "X-Token"})
             QVERIFY(request.header(credentialHeader).isEmpty());
+        // Beside the body's type, only what the HTTP transport itself always sends.
+        const QSet<QByteArray> transportHeaders{"host",       "content-length",  "connection",
+                                                "user-agent", "accept-encoding", "accept-language"};
+        for (const auto &[name, value] : request.headers)
+            QVERIFY2(name.toLower() == "content-type" || transportHeaders.contains(name.toLower()),
+                     (name + ": " + value).constData());
     }
 
     void postOutcomes_data() {

@@ -62,8 +62,8 @@ QCoro::Task<HttpOutcome> exchange(QUrl url, HttpRequestOptions options) {
     QNetworkRequest request(url);
     if (!options.contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, options.contentType);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
+    // No cache control: a manager of its own has no cache to read, and bypassing one would add
+    // Cache-Control and Pragma to the request.
     // A redirect is a reply like any other: following it would carry the body (credentials, the
     // token) to an address that no one checked.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
