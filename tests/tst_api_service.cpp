@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QTcpSocket>
 #include <QTest>
 
 #include "json_literal.h"
@@ -193,6 +194,30 @@ private slots:
         result = QCoro::waitFor(ApiService::checkUpdate());
         QVERIFY(!result.success);
         QVERIFY(!result.error.toString().isEmpty());
+    }
+
+    // Qt sends a request again by itself when its connection closes before the answer; a service
+    // that drops connections must still see each call once.
+    void droppedConnectionIsOneRequest_data() {
+        QTest::addColumn<ApiCall>("call");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("login") << ApiCall([] { return ApiService::login("neo", "key"); })
+                               << "/login";
+        QTest::newRow("legal/accept")
+            << ApiCall([] { return ApiService::acceptLegal("neo"); }) << "/legal/accept";
+    }
+    void droppedConnectionIsOneRequest() {
+        QFETCH(ApiCall, call);
+        QFETCH(QString, path);
+        ScriptedReply dropped;
+        dropped.writeRaw = [](QTcpSocket *socket) { socket->abort(); };
+        service->script(path, dropped);
+
+        const ApiResult result = run(call);
+        QVERIFY(!result.success);
+        QVERIFY2(result.error.toString().startsWith("СЕТЕВОЙ СБОЙ: "),
+                 qPrintable(result.error.toString()));
+        QCOMPARE(service->requests().size(), 1);
     }
 
     void plainHttpOnlyToLoopback_data() {
