@@ -338,6 +338,36 @@ private slots:
         QCOMPARE(run()->endValue().toDouble(), 0.0);
     }
 
+    // The outline shows focus that the keyboard moved to the button, never focus a hold with the
+    // pointer gave it, and a press of the pointer takes it away.
+    void focusOutlineForKeyboardFocusOnly() {
+        open(false);
+        app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app.get()));
+        legal->clauseArea()->ensureWidgetVisible(button());
+        // The button once the hold has run back to 0.
+        const auto idleLook = [this] {
+            if (signing()->holdController()->isRunning())
+                runTo(run()->duration());
+            return button()->grab().toImage();
+        };
+        button()->clearFocus();
+        const QImage unfocused = idleLook();
+
+        press();
+        release();
+        QVERIFY(button()->hasFocus());
+        QCOMPARE(idleLook(), unfocused);
+
+        button()->clearFocus();
+        button()->setFocus(Qt::TabFocusReason);
+        QVERIFY(idleLook() != unfocused);
+        press();
+        release();
+        QVERIFY(button()->hasFocus());
+        QCOMPARE(idleLook(), unfocused);
+    }
+
     void leavingThePointerCancelsTheHold() {
         open(false);
         press();
