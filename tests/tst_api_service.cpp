@@ -252,6 +252,58 @@ private slots:
         QCOMPARE(QCoro::waitFor(slow).data["who"].toString(), QString("slow"));
     }
 
+    // A map is written with its keys in the order the service sent them, at every depth.
+    void mapTextKeepsTheServiceOrder_data() {
+        QTest::addColumn<ApiCall>("call");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        const ApiCall check([] { return ApiService::checkUpdate(); });
+        const ApiCall login([] { return ApiService::login("neo", "key"); });
+        const QString update = "/system/check_update";
+        QTest::newRow("version first")
+            << check << update << 200
+            << jsonLiteral("{'latest_version':'1.0.1','download_url':'http://u/s.exe'}")
+            << "{success: true, data: {latest_version: 1.0.1, download_url: http://u/s.exe}}";
+        QTest::newRow("address first")
+            << check << update << 200
+            << jsonLiteral("{'download_url':'http://u/s.exe','latest_version':'1.0.1'}")
+            << "{success: true, data: {download_url: http://u/s.exe, latest_version: 1.0.1}}";
+        QTest::newRow("nested maps and lists")
+            << check << update << 200
+            << jsonLiteral(" { 'z' : [ {'y':true, 'x':null}, 3 ], 'b' : {'d':1.5,'c':{}} } ")
+            << "{success: true, data: {z: [{y: true, x: null}, 3], b: {d: 1.5, c: {}}}}";
+        QTest::newRow("a key with a slash, beside a nested one")
+            << check << update << 200
+            << jsonLiteral("{'a/b':{'z':1,'y':2},'a':{'b':{'d':1,'c':2}},'a~1b':{'w':0,'v':0}}")
+            << "{success: true, data: {a/b: {z: 1, y: 2}, a: {b: {d: 1, c: 2}}, a~1b: {w: 0, v: "
+               "0}}}";
+        QTest::newRow("escaped keys")
+            << check << update << 200 << jsonLiteral("{'\\u00e9':1,'\\'q\\'':2,'a':3}")
+            << "{success: true, data: {é: 1, \"q\": 2, a: 3}}";
+        QTest::newRow("a key given twice: first place, last value")
+            << check << update << 200 << jsonLiteral("{'b':1,'a':2,'b':{'y':0,'x':0}}")
+            << "{success: true, data: {b: {y: 0, x: 0}, a: 2}}";
+        QTest::newRow("profile, token hidden in its place")
+            << login << "/login" << 200
+            << jsonLiteral("{'username':'neo','token':'s3cret','level':'5'}")
+            << "{success: true, data: {username: neo, token: ***, level: 5}}";
+        QTest::newRow("refusal with a map as its error")
+            << login << "/login" << 403
+            << jsonLiteral("{'other':{'b':0,'a':0},'error':{'reason':'x','code':7}}")
+            << "{success: false, error: {reason: x, code: 7}}";
+    }
+    void mapTextKeepsTheServiceOrder() {
+        QFETCH(ApiCall, call);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        service->script(path, ScriptedReply::json(status, body));
+        QCOMPARE(run(call).toMapText(), text);
+    }
+
     void mapTextForm() {
         const ApiResult ok = ApiResult::ok(QJsonObject{
             {"latest_version", "1.0.1"}, {"n", 5}, {"list", QJsonArray{true, QJsonValue()}}});
