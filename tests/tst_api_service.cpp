@@ -2,6 +2,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
+#include <QTcpSocket>
 #include <QTest>
 
 #include "json_literal.h"
@@ -84,6 +86,12 @@ private slots:
         QCOMPARE(request.body, body);
         for (const char *credentialHeader : {"Authorization", "Cookie", "X-Token"})
             QVERIFY(request.header(credentialHeader).isEmpty());
+        // Beside the body's type, only what the HTTP transport itself always sends.
+        const QSet<QByteArray> transportHeaders{"host",       "content-length",  "connection",
+                                                "user-agent", "accept-encoding", "accept-language"};
+        for (const auto &[name, value] : request.headers)
+            QVERIFY2(name.toLower() == "content-type" || transportHeaders.contains(name.toLower()),
+                     (name + ": " + value).constData());
     }
 
     void postOutcomes_data() {
@@ -188,6 +196,30 @@ private slots:
         QVERIFY(!result.error.toString().isEmpty());
     }
 
+    // Qt sends a request again by itself when its connection closes before the answer; a service
+    // that drops connections must still see each call once.
+    void droppedConnectionIsOneRequest_data() {
+        QTest::addColumn<ApiCall>("call");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("login") << ApiCall([] { return ApiService::login("neo", "key"); })
+                               << "/login";
+        QTest::newRow("legal/accept")
+            << ApiCall([] { return ApiService::acceptLegal("neo"); }) << "/legal/accept";
+    }
+    void droppedConnectionIsOneRequest() {
+        QFETCH(ApiCall, call);
+        QFETCH(QString, path);
+        ScriptedReply dropped;
+        dropped.writeRaw = [](QTcpSocket *socket) { socket->abort(); };
+        service->script(path, dropped);
+
+        const ApiResult result = run(call);
+        QVERIFY(!result.success);
+        QVERIFY2(result.error.toString().startsWith("СЕТЕВОЙ СБОЙ: "),
+                 qPrintable(result.error.toString()));
+        QCOMPARE(service->requests().size(), 1);
+    }
+
     void plainHttpOnlyToLoopback_data() {
         QTest::addColumn<QString>("base");
         QTest::addColumn<bool>("refused");
@@ -218,6 +250,58 @@ private slots:
         auto fast = ApiService::autoLogin("t");
         QCOMPARE(QCoro::waitFor(fast).data["who"].toString(), QString("fast"));
         QCOMPARE(QCoro::waitFor(slow).data["who"].toString(), QString("slow"));
+    }
+
+    // A map is written with its keys in the order the service sent them, at every depth.
+    void mapTextKeepsTheServiceOrder_data() {
+        QTest::addColumn<ApiCall>("call");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        const ApiCall check([] { return ApiService::checkUpdate(); });
+        const ApiCall login([] { return ApiService::login("neo", "key"); });
+        const QString update = "/system/check_update";
+        QTest::newRow("version first")
+            << check << update << 200
+            << jsonLiteral("{'latest_version':'1.0.1','download_url':'http://u/s.exe'}")
+            << "{success: true, data: {latest_version: 1.0.1, download_url: http://u/s.exe}}";
+        QTest::newRow("address first")
+            << check << update << 200
+            << jsonLiteral("{'download_url':'http://u/s.exe','latest_version':'1.0.1'}")
+            << "{success: true, data: {download_url: http://u/s.exe, latest_version: 1.0.1}}";
+        QTest::newRow("nested maps and lists")
+            << check << update << 200
+            << jsonLiteral(" { 'z' : [ {'y':true, 'x':null}, 3 ], 'b' : {'d':1.5,'c':{}} } ")
+            << "{success: true, data: {z: [{y: true, x: null}, 3], b: {d: 1.5, c: {}}}}";
+        QTest::newRow("a key with a slash, beside a nested one")
+            << check << update << 200
+            << jsonLiteral("{'a/b':{'z':1,'y':2},'a':{'b':{'d':1,'c':2}},'a~1b':{'w':0,'v':0}}")
+            << "{success: true, data: {a/b: {z: 1, y: 2}, a: {b: {d: 1, c: 2}}, a~1b: {w: 0, v: "
+               "0}}}";
+        QTest::newRow("escaped keys")
+            << check << update << 200 << jsonLiteral("{'\\u00e9':1,'\\'q\\'':2,'a':3}")
+            << "{success: true, data: {é: 1, \"q\": 2, a: 3}}";
+        QTest::newRow("a key given twice: first place, last value")
+            << check << update << 200 << jsonLiteral("{'b':1,'a':2,'b':{'y':0,'x':0}}")
+            << "{success: true, data: {b: {y: 0, x: 0}, a: 2}}";
+        QTest::newRow("profile, token hidden in its place")
+            << login << "/login" << 200
+            << jsonLiteral("{'username':'neo','token':'s3cret','level':'5'}")
+            << "{success: true, data: {username: neo, token: ***, level: 5}}";
+        QTest::newRow("refusal with a map as its error")
+            << login << "/login" << 403
+            << jsonLiteral("{'other':{'b':0,'a':0},'error':{'reason':'x','code':7}}")
+            << "{success: false, error: {reason: x, code: 7}}";
+    }
+    void mapTextKeepsTheServiceOrder() {
+        QFETCH(ApiCall, call);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        service->script(path, ScriptedReply::json(status, body));
+        QCOMPARE(run(call).toMapText(), text);
     }
 
     void mapTextForm() {

@@ -125,7 +125,7 @@ private slots:
             << networkFailure + "Decompression failed";
         QTest::newRow("largest accepted reply")
             << login << ScriptedReply::json(200, bigText(replyBodyLimit))
-            << "{success: true, data: {motd: aaa";
+            << "{success: true, data: {username: neo, motd: aaa";
         QTest::newRow("one byte more")
             << login << ScriptedReply::json(200, bigText(replyBodyLimit + 1))
             << networkFailure + tooLarge;
@@ -162,7 +162,7 @@ private slots:
         QTest::newRow("first_name an object")
             << login
             << ScriptedReply::json(200, jsonLiteral("{'username':'neo','first_name':{'a':[1]}}"))
-            << "{success: true, data: {first_name: {a: [1]}, username: neo}}";
+            << "{success: true, data: {username: neo, first_name: {a: [1]}}}";
         QTest::newRow("error an object")
             << login << ScriptedReply::json(401, jsonLiteral("{'error':{'code':7}}"))
             << "{success: false, error: {code: 7}}";

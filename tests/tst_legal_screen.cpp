@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <QVariantAnimation>
@@ -343,6 +344,36 @@ private slots:
         QCOMPARE(run()->endValue().toDouble(), 0.0);
     }
 
+    // The outline shows focus that the keyboard moved to the button, never focus a hold with the
+    // pointer gave it, and a press of the pointer takes it away.
+    void focusOutlineForKeyboardFocusOnly() {
+        open(false);
+        app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app.get()));
+        legal->clauseArea()->ensureWidgetVisible(button());
+        // The button once the hold has run back to 0.
+        const auto idleLook = [this] {
+            if (signing()->holdController()->isRunning())
+                runTo(run()->duration());
+            return button()->grab().toImage();
+        };
+        button()->clearFocus();
+        const QImage unfocused = idleLook();
+
+        press();
+        release();
+        QVERIFY(button()->hasFocus());
+        QCOMPARE(idleLook(), unfocused);
+
+        button()->clearFocus();
+        button()->setFocus(Qt::TabFocusReason);
+        QVERIFY(idleLook() != unfocused);
+        press();
+        release();
+        QVERIFY(button()->hasFocus());
+        QCOMPARE(idleLook(), unfocused);
+    }
+
     void leavingThePointerCancelsTheHold() {
         open(false);
         press();
@@ -449,6 +480,69 @@ private slots:
             if (baseUrl.isEmpty())
                 QCOMPARE(acceptRequests(), qsizetype(2 * hold));
         }
+    }
+
+    // A service that drops the connection fails every attempt at once. One press, by the pointer
+    // or by Space, makes two attempts; held on after the second failure it changes nothing, the
+    // fill runs back to 0 under it, and only a new press signs again.
+    void onePressSignsAtMostTwice_data() {
+        QTest::addColumn<bool>("bySpace");
+        QTest::addColumn<int>("releasedAtMs");
+        for (const bool bySpace : {false, true})
+            for (const int releasedAtMs : {2000, 2400, 5000, 10000})
+                QTest::addRow("%s released at %d ms", bySpace ? "Space" : "pointer", releasedAtMs)
+                    << bySpace << releasedAtMs;
+    }
+    void onePressSignsAtMostTwice() {
+        QFETCH(bool, bySpace);
+        QFETCH(int, releasedAtMs);
+        ScriptedReply dropped;
+        dropped.writeRaw = [](QTcpSocket *socket) { socket->abort(); };
+        service->script("/legal/accept", dropped);
+        open(false);
+        app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app.get()));
+        legal->clauseArea()->ensureWidgetVisible(button());
+        button()->setFocus(Qt::TabFocusReason);
+        const auto hold = [&] {
+            if (bySpace)
+                QTest::keyPress(button(), Qt::Key_Space);
+            else
+                press();
+        };
+        const auto letGo = [&] {
+            if (bySpace)
+                QTest::keyRelease(button(), Qt::Key_Space);
+            else
+                release();
+        };
+
+        hold();
+        const int thresholdMs = 1960;
+        runTo(thresholdMs);
+        QVERIFY(signing()->isSigning());
+        QTRY_VERIFY(!signing()->isSigning());
+        QCOMPARE(lines.count(attemptLine), 2);
+        // Still held: the fill runs back all the same, for as long as the press lasts.
+        QVERIFY(button()->isHeld());
+        QCOMPARE(run()->endValue().toDouble(), 0.0);
+        runTo(std::min(releasedAtMs - thresholdMs, run()->duration()));
+        QCOMPARE(button()->look(), Look::hold);
+        QVERIFY(signing()->holdProgress() < ContractSigning::signingThreshold);
+        letGo();
+        if (signing()->holdController()->isRunning())
+            runTo(run()->duration());
+        QCOMPARE(signing()->holdProgress(), 0.0);
+        QCOMPARE(HoldToSignButton::holdCaption(button()->progress()), idleCaption);
+        QCOMPARE(lines.count(attemptLine), 2);
+        QCOMPARE(acceptRequests(), 2);
+
+        // A new press is a new hold, with two attempts of its own.
+        hold();
+        runTo(thresholdMs);
+        QTRY_VERIFY(!signing()->isSigning());
+        letGo();
+        QCOMPARE(acceptRequests(), 4);
     }
 
     void linesGoToStandardOutputWhole() {

@@ -209,6 +209,18 @@ private slots:
                                   "URL, latest_version: 1.2.0}}",
                                   "[DEBUG] ВЕРСИЯ НА СЕРВЕРЕ: 1.2.0",
                                   "[DEBUG] ВЕРСИИ НЕ СОВПАДАЮТ! ЗАПУСКАЕМ ОБНОВЛЕНИЕ..."};
+        QTest::newRow("no update needed, the version sent first")
+            << QByteArray(R"({"latest_version":"1.0.0","download_url":"URL"})") << 200
+            << head + QStringList{"[DEBUG] ОТВЕТ СЕРВЕРА: {success: true, data: {latest_version: "
+                                  "1.0.0, download_url: URL}}",
+                                  "[DEBUG] ВЕРСИЯ НА СЕРВЕРЕ: 1.0.0",
+                                  "[DEBUG] ОБНОВЛЕНИЕ НЕ ТРЕБУЕТСЯ."};
+        QTest::newRow("update found, the version sent first")
+            << QByteArray(R"({"latest_version":"1.2.0","download_url":"URL"})") << 200
+            << head + QStringList{"[DEBUG] ОТВЕТ СЕРВЕРА: {success: true, data: {latest_version: "
+                                  "1.2.0, download_url: URL}}",
+                                  "[DEBUG] ВЕРСИЯ НА СЕРВЕРЕ: 1.2.0",
+                                  "[DEBUG] ВЕРСИИ НЕ СОВПАДАЮТ! ЗАПУСКАЕМ ОБНОВЛЕНИЕ..."};
         QTest::newRow("check refused")
             << QByteArray(R"({"error":"maintenance"})") << 500
             << head + QStringList{"[DEBUG] ОТВЕТ СЕРВЕРА: {success: false, error: SERVER_ERROR}"};

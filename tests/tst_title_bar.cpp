@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "app/drovik_app.h"
+#include "app/edge_resize.h"
 #include "kit/icons.h"
 #include "kit/title_bar.h"
 #include "kit/window_control_buttons.h"
@@ -44,6 +45,10 @@ private slots:
     void minimiseAndClose();
     void accessibleNames();
     void buttonsGoneBeforeTheWindow();
+    void buttonsWinOverTheTopBand_data();
+    void buttonsWinOverTheTopBand();
+    void topRowOfTheCloseButtonCloses();
+    void maximisedCornerCloses();
 };
 
 void TestTitleBar::stripGeometry() {
@@ -169,6 +174,68 @@ void TestTitleBar::buttonsGoneBeforeTheWindow() {
     QTRY_VERIFY(!w.app.isMaximized());
     // The new screen has no buttons of its own: none was made for the departed one.
     QVERIFY(w.app.findChildren<WindowControlButtons *>().isEmpty());
+}
+
+// Where the window's top band meets the title bar's buttons, by the window's width.
+using PlaceInWindow = std::function<QPoint(const Window &)>;
+Q_DECLARE_METATYPE(PlaceInWindow)
+
+void TestTitleBar::buttonsWinOverTheTopBand_data() {
+    QTest::addColumn<PlaceInWindow>("place");
+    QTest::addColumn<Qt::Edges>("edges");
+    const auto onButton = [](WindowControlButton *(WindowControlButtons::*button)() const, int y) {
+        return PlaceInWindow([button, y](const Window &w) {
+            QWidget *target = (w.buttons->*button)();
+            return QPoint(target->mapTo(&w.app, target->rect().center()).x(), y);
+        });
+    };
+    const auto fromRight = [](int x, int y) {
+        return PlaceInWindow([x, y](const Window &w) { return QPoint(w.app.width() - x, y); });
+    };
+    QTest::newRow("strip, top row")
+        << PlaceInWindow([](const Window &) { return QPoint(300, 0); }) << Qt::Edges(Qt::TopEdge);
+    QTest::newRow("minimise, top row")
+        << onButton(&WindowControlButtons::minimiseButton, 0) << Qt::Edges();
+    QTest::newRow("maximise, y 2")
+        << onButton(&WindowControlButtons::maximiseButton, 2) << Qt::Edges();
+    QTest::newRow("close, y 2") << onButton(&WindowControlButtons::closeButton, 2) << Qt::Edges();
+    QTest::newRow("close, last row of the band")
+        << onButton(&WindowControlButtons::closeButton, EdgeResize::band - 1) << Qt::Edges();
+    QTest::newRow("beyond close, top row")
+        << fromRight(WindowControlButtons::trailingGap - 1, 0) << Qt::Edges(Qt::TopEdge);
+    QTest::newRow("corner beyond close") << fromRight(2, 2) << (Qt::TopEdge | Qt::RightEdge);
+    QTest::newRow("right band beside the buttons") << fromRight(2, 20) << Qt::Edges(Qt::RightEdge);
+}
+
+void TestTitleBar::buttonsWinOverTheTopBand() {
+    QFETCH(PlaceInWindow, place);
+    QFETCH(Qt::Edges, edges);
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.app));
+    const EdgeResize resize(&w.app);
+    QCOMPARE(resize.edgesAt(place(w)), edges);
+}
+
+void TestTitleBar::topRowOfTheCloseButtonCloses() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.app));
+    new EdgeResize(&w.app);
+    QWidget *close = w.buttons->closeButton();
+    const QPoint topRow(close->mapTo(&w.app, close->rect().center()).x(), 2);
+    QTest::mouseClick(w.app.windowHandle(), Qt::LeftButton, {}, topRow);
+    QTRY_VERIFY(!w.app.isVisible());
+}
+
+void TestTitleBar::maximisedCornerCloses() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.app));
+    new EdgeResize(&w.app);
+    w.app.showMaximized();
+    QTRY_VERIFY(w.app.isMaximized());
+    const QPoint corner(w.app.width() - 1, 0);
+    QCOMPARE(w.app.findChild<EdgeResize *>()->edgesAt(corner), Qt::Edges());
+    QTest::mouseClick(w.app.windowHandle(), Qt::LeftButton, {}, corner);
+    QTRY_VERIFY(!w.app.isVisible());
 }
 
 QTEST_MAIN(TestTitleBar)

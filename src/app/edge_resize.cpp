@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "kit/window_control_buttons.h"
 #include "kit/window_system.h"
 
 namespace {
@@ -18,6 +19,13 @@ Qt::CursorShape shapeFor(Qt::Edges edges) {
         return falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
     }
     return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+}
+
+bool isWindowButton(const QWidget *widget) {
+    for (; widget; widget = widget->parentWidget())
+        if (qobject_cast<const WindowControlButton *>(widget))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -44,6 +52,9 @@ Qt::Edges EdgeResize::edgesAt(QPoint point) const {
         edges |= Qt::TopEdge;
     if (point.y() >= _window->height() - band)
         edges |= Qt::BottomEdge;
+    // The title bar's buttons reach up to the top edge, and all of each stays clickable.
+    if (edges && isWindowButton(_window->childAt(point)))
+        return {};
     return edges;
 }
 

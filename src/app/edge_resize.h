@@ -11,8 +11,9 @@ class QMouseEvent;
 // edges the pointer takes the matching resize shape, and a press there hands the resize to the
 // window manager (so that snapping and Wayland work); where the platform refuses, the window
 // follows the pointer by hand until release, except on Wayland, where only the compositor may. The
-// window's minimum size holds either way, and a maximised window has no band. Input in the band
-// never reaches the screen beneath.
+// window's minimum size holds either way, and a maximised window has no band. The title bar's
+// window buttons win over the band where they reach into it. Input in the band never reaches the
+// screen beneath.
 class EdgeResize : public QObject {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 
 #include "kit/busy_indicator.h"
 #include "kit/device_pixels.h"
+#include "kit/focusable_button.h"
 #include "kit/icons.h"
 #include "kit/theme.h"
 #include "kit/width_following.h"
@@ -154,7 +155,7 @@ void HoldToSignButton::paintEvent(QPaintEvent *) {
         painter.setPen(Theme::cyan);
         WrappedText::paint(painter, inner.adjusted(captionPaddingX, 0, -captionPaddingX, 0),
                            captionFont(_progress), holdCaption(_progress), Qt::AlignHCenter);
-        if (hasFocus()) {
+        if (hasFocus() && _focusFromKeyboard) {
             painter.setPen(QPen(Theme::withOpacity(Theme::cyan, 0.5), 1, Qt::DotLine));
             painter.drawRect(inner.adjusted(3.5, 3.5, -3.5, -3.5));
         }
@@ -198,6 +199,10 @@ void HoldToSignButton::_setHeld(bool &source, Press press) {
 }
 
 void HoldToSignButton::mousePressEvent(QMouseEvent *event) {
+    if (_focusFromKeyboard) {
+        _focusFromKeyboard = false;
+        update();
+    }
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     _setHeld(_pointerHeld, Press::down);
@@ -232,11 +237,13 @@ void HoldToSignButton::keyReleaseEvent(QKeyEvent *event) {
 
 void HoldToSignButton::focusInEvent(QFocusEvent *event) {
     QWidget::focusInEvent(event);
+    _focusFromKeyboard = FocusableButton::isKeyboardFocus(event->reason());
     update();
 }
 
 void HoldToSignButton::focusOutEvent(QFocusEvent *event) {
     QWidget::focusOutEvent(event);
+    _focusFromKeyboard = false;
     _setHeld(_spaceHeld, Press::up);
     update();
 }

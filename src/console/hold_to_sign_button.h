@@ -67,5 +67,7 @@ private:
     double _progress = 0;
     bool _pointerHeld = false;
     bool _spaceHeld = false;
+    // Only focus that the keyboard moved here shows the outline; a press of the pointer hides it.
+    bool _focusFromKeyboard = false;
     BusyIndicator *_spinner = nullptr;
 };

@@ -66,7 +66,7 @@ void AuthModalState::endRequestAtEnrolment(QString totpUri) {
 QString AuthModalState::failureText(const ApiResult &result, const QString &fallback) {
     if (result.error.isNull() || result.error.isUndefined())
         return fallback;
-    return jsonToMapText(result.error).toUpper();
+    return jsonToMapText(result.error, result.keyOrder).toUpper();
 }
 
 void AuthModalState::finishLogin(QPointer<AuthModalState> state, QJsonObject profile,

@@ -84,13 +84,15 @@ QCoro::Task<> BootFlow::_checkForUpdates() {
         co_return;
     if (!result.data.isObject()) {
         printCheckFailure(QStringLiteral("the reply data is not an object: ") +
-                          jsonToMapText(result.data));
+                          jsonToMapText(result.data, result.keyOrder));
         co_return;
     }
     const QJsonObject data = result.data.toObject();
 
-    const QJsonValue latestVersion = data.value(QStringLiteral("latest_version"));
-    const QString latestVersionText = jsonToMapText(latestVersion);
+    const QString latestVersionKey = QStringLiteral("latest_version");
+    const QJsonValue latestVersion = data.value(latestVersionKey);
+    const QString latestVersionText =
+        jsonToMapText(latestVersion, result.keyOrder, jsonPointerChild({}, latestVersionKey));
     printDiagnosticLine(QStringLiteral("[DEBUG] ВЕРСИЯ НА СЕРВЕРЕ: ") + latestVersionText);
     if (latestVersion.isString() && latestVersion.toString() == runningVersion) {
         printDiagnosticLine(QStringLiteral("[DEBUG] ОБНОВЛЕНИЕ НЕ ТРЕБУЕТСЯ."));
@@ -104,10 +106,12 @@ QCoro::Task<> BootFlow::_checkForUpdates() {
     if (!self)
         co_return;
 
-    const QJsonValue downloadUrl = data.value(QStringLiteral("download_url"));
+    const QString downloadUrlKey = QStringLiteral("download_url");
+    const QJsonValue downloadUrl = data.value(downloadUrlKey);
     if (!downloadUrl.isString()) {
-        printCheckFailure(QStringLiteral("download_url is not text: ") +
-                          jsonToMapText(downloadUrl));
+        printCheckFailure(
+            QStringLiteral("download_url is not text: ") +
+            jsonToMapText(downloadUrl, result.keyOrder, jsonPointerChild({}, downloadUrlKey)));
         co_return;
     }
     co_await _runUpdateSequence(downloadUrl.toString());

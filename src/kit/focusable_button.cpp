@@ -30,8 +30,7 @@ void FocusableButton::keyPressEvent(QKeyEvent *event) {
 }
 
 void FocusableButton::focusInEvent(QFocusEvent *event) {
-    _focusFromKeyboard =
-        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    _focusFromKeyboard = isKeyboardFocus(event->reason());
     QAbstractButton::focusInEvent(event);
     update();
 }

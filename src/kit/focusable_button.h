@@ -12,6 +12,11 @@ public:
 
     bool showsFocusMark() const { return _focusFromKeyboard && hasFocus(); }
 
+    // Whether focus given for this reason shows the focus mark.
+    static bool isKeyboardFocus(Qt::FocusReason reason) {
+        return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+    }
+
     // The focus mark: a 1 px dashed cyan outline along the inside of `area`.
     static void paintFocusMark(QPainter &painter, const QRect &area);
 

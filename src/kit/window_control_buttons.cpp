@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "kit/icons.h"
@@ -77,6 +78,28 @@ void WindowControlButtons::toggleMaximized(QWidget *window) {
         window->showNormal();
     else
         window->showMaximized();
+}
+
+bool WindowControlButtons::_isBeyondClose(QPointF point) const {
+    const QWidget *shown = window();
+    return (shown->isMaximized() || shown->isFullScreen()) && rect().contains(point.toPoint()) &&
+           point.x() > _close->geometry().right();
+}
+
+void WindowControlButtons::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton || !_isBeyondClose(event->position()))
+        return QWidget::mousePressEvent(event);
+    _closePressedBeyond = true;
+    _close->setDown(true);
+}
+
+void WindowControlButtons::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton || !_closePressedBeyond)
+        return QWidget::mouseReleaseEvent(event);
+    _closePressedBeyond = false;
+    _close->setDown(false);
+    if (_isBeyondClose(event->position()))
+        _close->click();
 }
 
 void WindowControlButtons::showEvent(QShowEvent *event) {

@@ -35,7 +35,8 @@ private:
 // is first shown, then whatever the window reports, and it follows every later maximise and
 // un-maximise of the window, whatever caused it. The buttons act on the window that shows them;
 // maximise-or-restore asks the window its state at the moment of the press. Close closes the
-// window and nothing else.
+// window and nothing else. While the window fills the screen, a click in the gap beyond close
+// closes it too, so that the screen's top-right corner does.
 class WindowControlButtons : public QWidget {
     Q_OBJECT
 public:
@@ -57,15 +58,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    bool _isBeyondClose(QPointF point) const;
     void _listen();
     void _stopListening();
     void _init();
     void _setMaximized(bool isMaximized);
 
     bool _isMaximized = true;
-    QPointer<QWidget> _window; // the window listened to
+    bool _closePressedBeyond = false; // a press in the gap beyond close, held
+    QPointer<QWidget> _window;        // the window listened to
     WindowControlButton *_minimise = nullptr;
     WindowControlButton *_maximise = nullptr;
     WindowControlButton *_close = nullptr;

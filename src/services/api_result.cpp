@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QStringList>
 
 #include "services/json_text.h"
@@ -14,20 +15,32 @@ const QString hiddenValue = QStringLiteral("***");
 
 } // namespace
 
-QString jsonToMapText(const QJsonValue &value) {
+QString jsonToMapText(const QJsonValue &value, const JsonKeyOrder &order, const QString &pointer) {
     switch (value.type()) {
     case QJsonValue::Object: {
         const QJsonObject object = value.toObject();
+        QStringList keys;
+        for (const QString &key : order.value(pointer))
+            if (object.contains(key))
+                keys << key;
+        const QSet<QString> listed(keys.begin(), keys.end());
+        for (const QString &key : object.keys())
+            if (!listed.contains(key))
+                keys << key;
         QStringList entries;
-        for (auto it = object.begin(); it != object.end(); ++it)
-            entries << it.key() + QStringLiteral(": ") +
-                           (it.key() == secretKey ? hiddenValue : jsonToMapText(it.value()));
+        for (const QString &key : std::as_const(keys))
+            entries << key + QStringLiteral(": ") +
+                           (key == secretKey ? hiddenValue
+                                             : jsonToMapText(object.value(key), order,
+                                                             jsonPointerChild(pointer, key)));
         return QLatin1Char('{') + entries.join(QStringLiteral(", ")) + QLatin1Char('}');
     }
     case QJsonValue::Array: {
         QStringList items;
-        for (const QJsonValue &item : value.toArray())
-            items << jsonToMapText(item);
+        const QJsonArray array = value.toArray();
+        for (qsizetype index = 0; index < array.size(); ++index)
+            items << jsonToMapText(array.at(index), order,
+                                   jsonPointerChild(pointer, QString::number(index)));
         return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
     }
     default:
@@ -36,8 +49,8 @@ QString jsonToMapText(const QJsonValue &value) {
 }
 
 QString ApiResult::toMapText() const {
-    const QString second = success ? QStringLiteral("data: ") + jsonToMapText(data)
-                                   : QStringLiteral("error: ") + jsonToMapText(error);
+    const QString second = success ? QStringLiteral("data: ") + jsonToMapText(data, keyOrder)
+                                   : QStringLiteral("error: ") + jsonToMapText(error, keyOrder);
     return QStringLiteral("{success: %1, %2}")
         .arg(success ? QStringLiteral("true") : QStringLiteral("false"), second);
 }

@@ -3,15 +3,23 @@
 #include <QJsonValue>
 #include <QString>
 
+#include "services/json_text.h"
+
 // The outcome of every service call. Exactly one of data (on success) and error (otherwise)
 // is meaningful; error is never null.
 struct ApiResult {
     bool success = false;
     QJsonValue data;
     QJsonValue error;
+    // The order in which the service sent the keys of data, or of error.
+    JsonKeyOrder keyOrder;
 
-    static ApiResult ok(const QJsonValue &data) { return {true, data, {}}; }
-    static ApiResult failure(const QJsonValue &error) { return {false, {}, error}; }
+    static ApiResult ok(const QJsonValue &data, JsonKeyOrder keyOrder = {}) {
+        return {true, data, {}, std::move(keyOrder)};
+    }
+    static ApiResult failure(const QJsonValue &error, JsonKeyOrder keyOrder = {}) {
+        return {false, {}, error, std::move(keyOrder)};
+    }
 
     // The text form of the result as a map, e.g. "{success: false, error: SERVER_ERROR}", with
     // any token hidden.
@@ -19,5 +27,7 @@ struct ApiResult {
 };
 
 // The text form of any JSON value: strings unquoted, maps as "{k: v}", lists as "[a, b]". The
-// value of every "token" key is written as "***".
-QString jsonToMapText(const QJsonValue &value);
+// value of every "token" key is written as "***". A map lists its keys in `order`, taken for the
+// value at `pointer`; keys it does not name follow, sorted.
+QString jsonToMapText(const QJsonValue &value, const JsonKeyOrder &order = {},
+                      const QString &pointer = {});

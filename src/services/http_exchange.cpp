@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -26,6 +27,44 @@ bool isTransportFailure(QNetworkReply::NetworkError error, int status) {
         return false;
     return error < QNetworkReply::ContentAccessDenied || status < 400;
 }
+
+// A request body that is sent once. Qt sends a request again by itself when the connection closes
+// before the answer's first byte, so a service that dropped connections got every request twice;
+// unable to rewind the body, Qt ends the request with an error instead. Once the answer has begun
+// it may rewind: Qt does so for a 307 or 308 even when redirects are not followed, and sends
+// nothing again. Not a QBuffer: Qt reads one of those through its own array and rewinds that.
+class OneShotBody : public QIODevice {
+public:
+    OneShotBody(QByteArray data, QObject *parent)
+        : QIODevice(parent)
+        , _data(std::move(data)) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    void answerBegan() { _answerBegan = true; }
+
+    bool isSequential() const override { return true; }
+    bool reset() override {
+        if (!_answerBegan)
+            return false;
+        _sent = 0;
+        return true;
+    }
+    qint64 bytesAvailable() const override { return _data.size() - _sent; }
+
+protected:
+    qint64 readData(char *into, qint64 most) override {
+        const qint64 count = std::min(most, _data.size() - _sent);
+        std::memcpy(into, _data.constData() + _sent, size_t(count));
+        _sent += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QByteArray _data;
+    qint64 _sent = 0;
+    bool _answerBegan = false;
+};
 
 struct DeleteLater {
     void operator()(QObject *object) const { object->deleteLater(); }
@@ -62,8 +101,8 @@ QCoro::Task<HttpOutcome> exchange(QUrl url, HttpRequestOptions options) {
     QNetworkRequest request(url);
     if (!options.contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, options.contentType);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
+    // No cache control: a manager of its own has no cache to read, and bypassing one would add
+    // Cache-Control and Pragma to the request.
     // A redirect is a reply like any other: following it would carry the body (credentials, the
     // token) to an address that no one checked.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -71,8 +110,17 @@ QCoro::Task<HttpOutcome> exchange(QUrl url, HttpRequestOptions options) {
     // A compressed body is checked against the same limit while it is inflated, so that a small
     // bomb is not first unpacked at length.
     request.setDecompressedSafetyCheckThreshold(options.bodyLimit);
-    QNetworkReply *reply = options.method == HttpMethod::post ? network->post(request, options.body)
-                                                              : network->get(request);
+    QNetworkReply *reply = nullptr;
+    if (options.method == HttpMethod::post) {
+        // Unbuffered, the body is read once, as it is sent; its length has to be told then.
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, options.body.size());
+        auto *body = new OneShotBody(options.body, network.get());
+        reply = network->post(request, body);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, body, &OneShotBody::answerBegan);
+    } else {
+        reply = network->get(request);
+    }
     // The network thread stops reading once a byte more than the limit waits here, so that a
     // service sending without end is cut off having put no more than that into memory, however
     // long the abort below takes to run.

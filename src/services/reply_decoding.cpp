@@ -46,7 +46,7 @@ DecodedBody decodeJsonBody(const QByteArray &contentType, const QByteArray &body
         return {std::nullopt, QStringLiteral("invalid JSON: no value")};
     if (wrapped.size() > 1)
         return {std::nullopt, QStringLiteral("invalid JSON: more than one value")};
-    return {wrapped.first(), {}};
+    return {wrapped.first(), {}, jsonKeyOrder(text)};
 }
 
 ApiResult postResultFromReply(int status, const QByteArray &contentType, const QByteArray &body) {
@@ -54,14 +54,15 @@ ApiResult postResultFromReply(int status, const QByteArray &contentType, const Q
     if (!decoded.json)
         return ApiResult::failure(networkFailurePrefix + decoded.failure);
     if (status == 200)
-        return ApiResult::ok(*decoded.json);
+        return ApiResult::ok(*decoded.json, decoded.keyOrder);
     if (!decoded.json->isObject())
         return ApiResult::failure(networkFailurePrefix +
                                   QStringLiteral("error reply is not a JSON object"));
     const QJsonValue error = decoded.json->toObject().value(QStringLiteral("error"));
     if (error.isNull() || error.isUndefined())
         return ApiResult::failure(serverErrorText);
-    return ApiResult::failure(error);
+    return ApiResult::failure(
+        error, jsonKeyOrderBelow(decoded.keyOrder, jsonPointerChild({}, QStringLiteral("error"))));
 }
 
 ApiResult updateResultFromReply(int status, const QByteArray &contentType, const QByteArray &body) {
@@ -70,5 +71,5 @@ ApiResult updateResultFromReply(int status, const QByteArray &contentType, const
     const DecodedBody decoded = decodeJsonBody(contentType, body);
     if (!decoded.json)
         return ApiResult::failure(decoded.failure);
-    return ApiResult::ok(*decoded.json);
+    return ApiResult::ok(*decoded.json, decoded.keyOrder);
 }

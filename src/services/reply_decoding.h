@@ -6,10 +6,12 @@
 #include <optional>
 
 #include "services/api_result.h"
+#include "services/json_text.h"
 
 struct DecodedBody {
     std::optional<QJsonValue> json; // absent when the body could not be decoded
     QString failure;
+    JsonKeyOrder keyOrder = {}; // as the body gives the keys
 };
 
 // Decodes a reply body as text in the charset its Content-Type names (UTF-8 by default), then as

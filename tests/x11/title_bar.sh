@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
 # The real client in a real X session (Xvfb + openbox), driven by xdotool: the drawn title bar
-# moves and maximises the window, its edges and corners resize it down to its minimum size, and
-# the close button ends the process with exit code 0.
+# moves and maximises the window, its edges and corners resize it down to its minimum size, its
+# buttons win over the top edge's band, and the close button ends the process with exit code 0,
+# also from its top row and, on the maximised window, from the screen's top-right corner.
 # Usage: title_bar.sh PATH/TO/drovik
 set -euo pipefail
 client="$1"
 . "$(dirname "$0")/../support/real_window_test.sh"
 
-"$client" >"$work/client.log" 2>&1 &
-client_pid=$!
-pids+=("$client_pid")
-window="$(timeout 20 xdotool search --sync --onlyvisible --pid "$client_pid" | head -n1)" ||
-    fail "no client window"
+start_client() { # sets client_pid and window
+    "$client" >>"$work/client.log" 2>&1 &
+    client_pid=$!
+    pids+=("$client_pid")
+    window="$(timeout 20 xdotool search --sync --onlyvisible --pid "$client_pid" | head -n1)" ||
+        fail "no client window"
+}
+ends_with_0() { # WHAT: the client ends, with exit code 0
+    local status=0
+    timeout 10 tail --pid="$client_pid" -f /dev/null || fail "the client did not end after $1"
+    wait "$client_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "the client ended with $status after $1"
+}
+start_client
 
 geometry() { # sets X Y WIDTH HEIGHT of the client window
     eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -132,6 +142,20 @@ geometry
 drag "$((X + WIDTH - 2))" "$((Y + HEIGHT - 2))" -600 -400
 eventually size_is 1024 600 || fail "bottom-right corner inwards: ${WIDTH}x$HEIGHT instead of 1024x600"
 
+# The top edge's band runs along the title strip and the corner beyond the buttons; over the
+# buttons it gives way to them, so a drag that starts on the close button's top row resizes
+# nothing (and, released elsewhere, closes nothing).
+geometry
+drag "$((X + 300))" "$((Y + 2))" 0 -40
+eventually size_is 1024 640 || fail "top edge: ${WIDTH}x$HEIGHT instead of 1024x640"
+geometry
+drag "$((X + WIDTH - 2))" "$((Y + 2))" 40 -30
+eventually size_is 1064 670 || fail "top-right corner: ${WIDTH}x$HEIGHT instead of 1064x670"
+geometry
+drag "$((X + WIDTH - 10 - 24))" "$((Y + 2))" -200 100
+kill -0 "$client_pid" 2>/dev/null || fail "a drag from the close button closed the window"
+size_is 1064 670 || fail "a drag from the close button resized the window to ${WIDTH}x$HEIGHT"
+
 # The minimise button minimises the window.
 geometry
 xdotool mousemove "$((X + WIDTH - 10 - 48 - 46 - 24))" "$((Y + 17))" click 1
@@ -143,8 +167,23 @@ sleep 0.3
 # The close button ends the process with exit code 0.
 geometry
 xdotool mousemove "$((X + WIDTH - 10 - 24))" "$((Y + 17))" click 1
-status=0
-timeout 10 tail --pid="$client_pid" -f /dev/null || fail "the client did not end"
-wait "$client_pid" || status=$?
-[ "$status" -eq 0 ] || fail "the client ended with $status"
+ends_with_0 "a click on the close button"
+
+# The buttons' top row, inside the band, is theirs: a click there on close closes.
+start_client
+sleep 2
+geometry
+xdotool mousemove "$((X + WIDTH - 10 - 24))" "$((Y + 2))" click 1
+ends_with_0 "a click at the close button's top row"
+
+# A maximised window has no band: a click on the maximise button's top row maximises, and a
+# click in the screen's very top-right corner closes.
+start_client
+sleep 2
+geometry
+xdotool mousemove "$((X + WIDTH - 10 - 48 - 23))" "$((Y + 2))" click 1
+eventually maximized || fail "a click at the maximise button's top row did not maximise"
+eventually size_is 1920 1080 || fail "maximised to ${WIDTH}x$HEIGHT"
+xdotool mousemove 1919 0 click 1
+ends_with_0 "a click in the screen's top-right corner"
 echo "PASS"
