@@ -287,12 +287,18 @@ void TestHackerControls::buttonOutlineAndCaption() {
 }
 
 void TestHackerControls::buttonLongCaptionWraps() {
-    auto *button = new HackerButton(QStringLiteral("[ ПОДТВЕРДИТЬ ЦИФРОВУЮ СИГНАТУРУ ОПЕРАТОРА ]"),
-                                    Theme::amber, 260);
+    const QString caption = QStringLiteral("[ ПОДТВЕРДИТЬ ЦИФРОВУЮ СИГНАТУРУ ОПЕРАТОРА ]");
+    auto *button = new HackerButton(caption, Theme::amber, 260);
     TestColumn column(466, button);
     QVERIFY(QTest::qWaitForWindowExposed(&column.window));
     const int line = QFontMetrics(HackerButton::captionFont()).height();
-    QVERIFY(button->height() >= 3 * line + 30);
+    // At least as many lines as the caption's width needs inside the padding (three with the
+    // Linux face, whose metrics the look is drawn with).
+    const int lines = int(std::ceil(
+        QFontMetricsF(HackerButton::captionFont()).horizontalAdvance(caption) / (260 - 2 * 20)));
+    QVERIFY(lines >= 2);
+    QVERIFY2(button->height() >= lines * line + 30,
+             qPrintable(QStringLiteral("%1 for %2 lines").arg(button->height()).arg(lines)));
     const QRect ink = boundsWhere(grab(button), painted, button->rect().adjusted(1, 1, -1, -1));
     QVERIFY(ink.left() >= 20 && ink.right() <= 260 - 20);
 }

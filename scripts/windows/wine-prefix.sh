@@ -5,9 +5,8 @@
 #
 # DIR must be absent or empty (default: a new folder under the temp folder). A fresh prefix takes
 # a few seconds and carries no state between runs, so it is not cached.
-# Wine has no "Courier": the client's monospace text would fall back to a serif face. The prefix
-# gets Nimbus Mono PS (Linux's fontconfig choice for Courier; Cyrillic included), else Liberation
-# Mono, copied into its Fonts folder, with "Courier" and "Courier New" mapped to it.
+# Wine has neither "Courier" nor "Courier New": the client's monospace text would fall back to a
+# serif face. The prefix gets a "Courier New" made from Liberation Mono (same metrics).
 set -euo pipefail
 
 dir=${1:-}
@@ -29,24 +28,45 @@ unset DISPLAY WAYLAND_DISPLAY
 wine wineboot -i >/dev/null 2>&1
 wineserver -w
 
-face=
-for candidate in "Nimbus Mono PS:/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-" \
-                 "Liberation Mono:/usr/share/fonts/truetype/liberation2/LiberationMono-"; do
-  files=("${candidate#*:}"*)
-  if [ -f "${files[0]}" ]; then
-    face=${candidate%%:*}
-    cp "${files[@]}" "$dir/drive_c/windows/Fonts/"
-    break
-  fi
-done
-if [ -z "$face" ]; then
-  echo "wine-prefix: neither fonts-urw-base35 nor fonts-liberation2 is installed" >&2
-  exit 1
-fi
+# Windows ships "Courier New"; Liberation Mono has its metrics and Cyrillic. Its files are put
+# in the prefix under that family name, so that every font engine finds them (the FreeType
+# engine the client uses reads the files and ignores Wine's name replacements), and "Courier"
+# is replaced by it as Windows' own bitmap "Courier" would be skipped.
+liberation=/usr/share/fonts/truetype/liberation2
+[ -f "$liberation/LiberationMono-Regular.ttf" ] ||
+  { echo "wine-prefix: fonts-liberation2 is not installed" >&2; exit 1; }
+# Debian's interpreter, which has fontTools (python3-fonttools), whatever python3 comes first on PATH.
+/usr/bin/python3 - "$liberation" "$dir/drive_c/windows/Fonts" <<'PY'
+import sys
+from fontTools.ttLib import TTFont
+
+source, target = sys.argv[1:]
+for style, file in (("Regular", "cour"), ("Bold", "courbd"), ("Italic", "couri"),
+                    ("Bold Italic", "courbi")):
+    font = TTFont(f"{source}/LiberationMono-{style.replace(' ', '')}.ttf")
+    names = font["name"]
+    for name_id in (1, 2, 4, 6, 16, 17):
+        names.removeNames(nameID=name_id)
+    for platform, encoding, language in ((3, 1, 0x409), (1, 0, 0)):
+        names.setName("Courier New", 1, platform, encoding, language)
+        names.setName(style, 2, platform, encoding, language)
+        names.setName(f"Courier New {style}".replace(" Regular", ""), 4, platform, encoding,
+                      language)
+        names.setName("CourierNewPS" + style.replace(" ", "") + "MT", 6, platform, encoding,
+                      language)
+    font.save(f"{target}/{file}.ttf")
+PY
 
 reg=$dir/drive_c/fonts.reg
-printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"Courier"="%s"\r\n"Courier New"="%s"\r\n' \
-  "$face" "$face" >"$reg"
+# Qt's FreeType engine finds a family's files through Windows' list of installed fonts.
+{
+  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+  printf '"Courier"="Courier New"\r\n\r\n'
+  printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts]\r\n'
+  printf '"Courier New (TrueType)"="cour.ttf"\r\n"Courier New Bold (TrueType)"="courbd.ttf"\r\n'
+  printf '"Courier New Italic (TrueType)"="couri.ttf"\r\n'
+  printf '"Courier New Bold Italic (TrueType)"="courbi.ttf"\r\n'
+} >"$reg"
 wine regedit /S 'C:\fonts.reg' >/dev/null 2>&1
 rm -f "$reg"
 wineserver -w

@@ -30,6 +30,8 @@ const QColor amber(0xFF, 0xB0, 0x00);
 
 QString screenName(Screen screen) {
     switch (screen) {
+    case Screen::boot:
+        return "boot";
     case Screen::welcome:
         return "welcome";
     case Screen::dialog:
@@ -125,11 +127,20 @@ class EndToEnd : public QObject {
     }
     QString currentCode() { return totp::codeAt(totpSecret, QDateTime::currentSecsSinceEpoch()); }
 
+    // Keeps a picture of the window where the run was asked to (E2E_SHOTS), for a reader.
+    void keepShot(const QString &name) {
+        const QString folder = qEnvironmentVariable("E2E_SHOTS");
+        if (!folder.isEmpty())
+            QVERIFY(QDir().mkpath(folder) && windowShot().save(folder + "/" + name + ".png"));
+    }
+
     void openDialog() {
         const auto button = ScreenReader::welcomeButton(windowShot());
         QVERIFY2(button, "no button on the welcome screen");
         XInput::click(onScreen(*button));
         QVERIFY2(waitForScreen(Screen::dialog), "the dialog did not open");
+        QTest::qWait(500); // the dialog's fade-in
+        keepShot("dialog");
     }
 
 private slots:
@@ -161,6 +172,31 @@ private slots:
                 if (!process->waitForFinished(5000))
                     process->kill();
             }
+    }
+
+    // The boot screen comes first and hands over to the welcome screen, not to the console. A
+    // page transition half way dims the title bar as the dialog's backdrop does; no dialog can
+    // open before a click, so that reading is left out.
+    void bootsToTheWelcomeScreen() {
+        QElapsedTimer clock;
+        clock.start();
+        QList<Screen> seen;
+        while (clock.elapsed() < 30000 && (seen.isEmpty() || seen.constLast() != Screen::welcome)) {
+            const QImage shot = windowShot();
+            const Screen screen = ScreenReader::classify(shot);
+            if (screen == Screen::boot && !seen.contains(Screen::boot))
+                keepShot("boot");
+            const bool readable = screen != Screen::other && screen != Screen::dialog;
+            if (readable && (seen.isEmpty() || seen.constLast() != screen))
+                seen << screen;
+            QTest::qWait(50);
+        }
+        QStringList names;
+        for (Screen screen : seen)
+            names << screenName(screen);
+        QCOMPARE(names.join(" "), QString("boot welcome"));
+        QTest::qWait(500); // the page transition
+        keepShot("welcome");
     }
 
     void registersThroughTheFormAndTheQrCode() {
@@ -264,7 +300,7 @@ private slots:
         while (clock.elapsed() < 20000 && seen != Screen::console) {
             seen = ScreenReader::classify(windowShot());
             QVERIFY2(
-                seen == Screen::other || seen == Screen::console,
+                seen == Screen::other || seen == Screen::boot || seen == Screen::console,
                 qPrintable("showed the " + screenName(seen) + " screen instead of the console"));
             QTest::qWait(100);
         }

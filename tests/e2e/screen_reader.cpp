@@ -10,6 +10,8 @@ namespace {
 const QColor terminalGreen(0x00, 0xFF, 0x41);
 const QColor sidebarBlack(0x05, 0x05, 0x05);
 const QColor alarmRed(0xFF, 0x00, 0x3C);
+const QColor cyan(0x00, 0xFF, 0xFF);
+const QColor amber(0xFF, 0xB0, 0x00);
 
 bool near(QRgb pixel, const QColor &colour, int tolerance) {
     return std::abs(qRed(pixel) - colour.red()) <= tolerance &&
@@ -41,6 +43,15 @@ int countColour(const QImage &image, const QRect &area, QColor colour, int toler
     return count;
 }
 
+int countTint(const QImage &image, const QRect &area, QColor colour) {
+    const QRect bounded = area & image.rect();
+    int count = 0;
+    for (int y = bounded.top(); y <= bounded.bottom(); ++y)
+        for (int x = bounded.left(); x <= bounded.right(); ++x)
+            count += tintOf(image.pixel(x, y), colour);
+    return count;
+}
+
 std::optional<QPoint> centreOfColour(const QImage &image, const QRect &area, QColor colour) {
     const QRect bounded = area & image.rect();
     qint64 sumX = 0, sumY = 0, count = 0;
@@ -68,6 +79,9 @@ Screen classify(const QImage &window) {
     const QRect centre(w / 2 - 320, h / 2 - 220, 640, 440);
     if (countColour(window, centre, terminalGreen) > 800)
         return Screen::welcome;
+    // The boot screen's status line: cyan while it starts, amber while it downloads.
+    if (countTint(window, centre, cyan) + countTint(window, centre, amber) > 100)
+        return Screen::boot;
     return Screen::other;
 }
 

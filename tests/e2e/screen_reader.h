@@ -8,9 +8,11 @@
 // Reads what the client shows from a screenshot of its window, by the colours of its palette.
 namespace ScreenReader {
 
-enum class Screen { other, welcome, dialog, console };
+enum class Screen { other, boot, welcome, dialog, console };
 
 int countColour(const QImage &image, const QRect &area, QColor colour, int tolerance = 6);
+// The pixels of the colour at full or part strength over black, as thin text comes out.
+int countTint(const QImage &image, const QRect &area, QColor colour);
 // The centre of all pixels of the colour in the area, at full or part strength over black (as
 // thin text comes out), if there are any.
 std::optional<QPoint> centreOfColour(const QImage &image, const QRect &area, QColor colour);
