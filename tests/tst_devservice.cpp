@@ -89,6 +89,8 @@ private slots:
     void oneTimeCodeLogsInOnce_data();
     void oneTimeCodeLogsInOnce();
     void enrolmentCodeDoesNotLogIn();
+    void unconfirmedRegistrationDoesNotLogIn_data();
+    void unconfirmedRegistrationDoesNotLogIn();
     void failedAttemptsBlockWithGrowingWait_data();
     void failedAttemptsBlockWithGrowingWait();
     void unconfirmedRegistrationExpires_data();
@@ -280,12 +282,13 @@ void TestDevService::duplicateIdentifierIsRefused() {
     const ServiceReply reply = f->post(QStringLiteral("register"), again);
     QCOMPARE(reply.status, 409);
     QCOMPARE(errorOf(reply), texts::loginTaken);
-    // The first registration is untouched: its key still logs in, the new one does not.
+    // The first registration is untouched: its key still matches (an unconfirmed one is then
+    // told to confirm its code), the new one does not.
     const QJsonValue code = verifiedFirst ? QJsonValue(f->codeNow(secret)) : QJsonValue();
     QCOMPARE(f->post(QStringLiteral("login"),
                      loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"), code))
                  .status,
-             200);
+             verifiedFirst ? 200 : 403);
     QCOMPARE(f->post(QStringLiteral("login"),
                      loginBody(QStringLiteral("alice"), QStringLiteral("another password"), code))
                  .status,
@@ -373,11 +376,11 @@ void TestDevService::verificationEnablesSecondFactorOnce() {
     const QByteArray secret =
         secretOfEnrolmentUri(registered.body.value(QStringLiteral("totp_uri")).toString());
     QVERIFY(!secret.isEmpty());
-    // Until the code is confirmed the key alone logs in: enrolment is not finished.
+    // Until the code is confirmed the key alone does not log in: enrolment is not finished.
     QCOMPARE(f->post(QStringLiteral("login"),
                      loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"), {}))
                  .status,
-             200);
+             403);
 
     const ServiceReply wrong = f->post(QStringLiteral("register/verify"),
                                        verifyBody(QStringLiteral("alice"), f->codeNow(secret, 3)));
@@ -679,6 +682,43 @@ void TestDevService::enrolmentCodeDoesNotLogIn() {
     QCOMPARE(aliceLogsIn(secret).status, 200);
 }
 
+void TestDevService::unconfirmedRegistrationDoesNotLogIn_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("code"); // "now": the authenticator's current code
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no code") << "correct horse" << QString() << 403 << texts::enrolmentUnfinished;
+    QTest::newRow("zeros") << "correct horse"
+                           << "000000" << 403 << texts::enrolmentUnfinished;
+    QTest::newRow("the current code") << "correct horse"
+                                      << "now" << 403 << texts::enrolmentUnfinished;
+    // Only the key's owner learns that the registration waits for its code.
+    QTest::newRow("wrong key") << "wrong horse" << QString() << 401 << texts::wrongCredentials;
+}
+
+void TestDevService::unconfirmedRegistrationDoesNotLogIn() {
+    QFETCH(QString, key);
+    QFETCH(QString, code);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    const QByteArray secret = registerAlice();
+    QVERIFY(!secret.isEmpty());
+    const QJsonValue sent = code.isNull()                  ? QJsonValue()
+                            : code == QLatin1String("now") ? QJsonValue(f->codeNow(secret))
+                                                           : QJsonValue(code);
+    const ServiceReply refused =
+        f->post(QStringLiteral("login"), loginBody(QStringLiteral("alice"), key, sent));
+    QCOMPARE(refused.status, status);
+    QCOMPARE(errorOf(refused), error);
+    QVERIFY(!refused.body.contains(QStringLiteral("token")));
+    // A log-in is no way round the confirmation, which still takes the current code.
+    QVERIFY(!f->store->findUser(QStringLiteral("alice"))->totpEnabled);
+    QCOMPARE(f->post(QStringLiteral("register/verify"),
+                     verifyBody(QStringLiteral("alice"), f->codeNow(secret)))
+                 .status,
+             200);
+}
+
 void TestDevService::failedAttemptsBlockWithGrowingWait_data() {
     QTest::addColumn<QString>("failure");
     QTest::newRow("wrong key") << "key";
@@ -726,11 +766,11 @@ void TestDevService::failedAttemptsBlockWithGrowingWait() {
     QCOMPARE(errorOf(blocked), QStringLiteral("СЛИШКОМ МНОГО ПОПЫТОК. ПОВТОРИТЕ ЧЕРЕЗ 30 С"));
     QCOMPARE(blocked.retryAfterSeconds, 30);
     QCOMPARE(*f->keyChecks, checksBefore); // no digest for a blocked identifier
-    // Another identifier is not held up.
-    QCOMPARE(f->post(QStringLiteral("login"),
-                     loginBody(QStringLiteral("bob"), QStringLiteral("correct horse"), {}))
-                 .status,
-             200);
+    // Another identifier is not held up: its key is checked (bob has not confirmed his code).
+    QCOMPARE(
+        errorOf(f->post(QStringLiteral("login"),
+                        loginBody(QStringLiteral("bob"), QStringLiteral("correct horse"), {}))),
+        texts::enrolmentUnfinished);
 
     f->now = f->now.addSecs(29);
     QCOMPARE(errorOf(succeed()), texts::tooManyAttempts.arg(1));
@@ -771,21 +811,19 @@ void TestDevService::unconfirmedRegistrationExpires() {
     QVERIFY(f->start());
     const QByteArray secret = confirmed ? enrolAlice() : registerAlice();
     QVERIFY(!secret.isEmpty());
-    // Until confirmed, the key alone logs in; that token must not outlive the registration.
-    const QString earlyToken =
+    // Until confirmed, the key alone gets no token, so none can outlive the registration.
+    const ServiceReply early =
         f->post(QStringLiteral("login"),
                 loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"),
-                          confirmed ? QJsonValue(f->codeNow(secret)) : QJsonValue()))
-            .body.value(QStringLiteral("token"))
-            .toString();
-    QVERIFY(!earlyToken.isEmpty());
+                          confirmed ? QJsonValue(f->codeNow(secret)) : QJsonValue()));
+    QCOMPARE(early.body.contains(QStringLiteral("token")), confirmed);
     f->now = f->now.addSecs(ageSeconds);
 
     const ServiceReply loggedIn =
         f->post(QStringLiteral("login"),
                 loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"),
                           confirmed ? QJsonValue(f->codeNow(secret)) : QJsonValue()));
-    QCOMPARE(loggedIn.status, expired ? 401 : 200);
+    QCOMPARE(loggedIn.status, expired ? 401 : confirmed ? 200 : 403);
     if (!confirmed) {
         const ServiceReply verified = f->post(QStringLiteral("register/verify"),
                                               verifyBody(QStringLiteral("alice"), "000000"));
@@ -796,11 +834,6 @@ void TestDevService::unconfirmedRegistrationExpires() {
     again[QStringLiteral("password")] = QStringLiteral("another password");
     QCOMPARE(f->post(QStringLiteral("register"), again).status, expired ? 200 : 409);
     QCOMPARE(f->store->findUser(QStringLiteral("alice")).has_value(), true);
-    // Nor does the new owner of the identifier inherit the old registration's token.
-    if (!confirmed)
-        QCOMPARE(
-            f->post(QStringLiteral("auto_login"), {{QStringLiteral("token"), earlyToken}}).status,
-            expired ? 401 : 200);
 }
 
 void TestDevService::tokenExpires_data() {
@@ -842,7 +875,7 @@ void TestDevService::unknownIdentifierCostsTheSameDigest_data() {
     QTest::addColumn<int>("ageMinutes");
     QTest::addColumn<int>("status");
     QTest::newRow("known, right key") << "alice"
-                                      << "correct horse" << 0 << 200;
+                                      << "correct horse" << 0 << 403;
     QTest::newRow("known, wrong key") << "alice"
                                       << "wrong horse" << 0 << 401;
     QTest::newRow("unknown identifier") << "mallory"

@@ -285,8 +285,9 @@ void TestDevServiceHttp::versionCheckAnswersWhileDigestsRun() {
     QVERIFY(!guessing.isReady());
 
     gate->release(2);
+    // The key matched: alice, not yet confirmed, is told to confirm her code.
     const ApiResult loggedIn = QCoro::waitFor(std::move(loggingIn));
-    QVERIFY2(loggedIn.success, qPrintable(loggedIn.toMapText()));
+    QCOMPARE(loggedIn.error.toString(), texts::enrolmentUnfinished);
     QCOMPARE(QCoro::waitFor(std::move(guessing)).error.toString(), texts::wrongCredentials);
 }
 

@@ -20,6 +20,7 @@ namespace {
 enum Status {
     badRequest = 400,
     unauthorized = 401,
+    forbidden = 403,
     notFound = 404,
     conflict = 409,
     payloadTooLarge = 413,
@@ -225,18 +226,20 @@ QCoro::Task<ServiceReply> DevService::login(JsonFields fields) {
         _throttle.recordFailure(login, _settings.now());
         co_return ServiceReply::error(unauthorized, texts::wrongCredentials);
     }
-    if (user->totpEnabled) {
-        if (code.isEmpty())
-            co_return ServiceReply::error(unauthorized, texts::codeRequired);
-        const std::optional<qint64> step = matchingCodeStep(*user, code);
-        if (!step) {
-            _throttle.recordFailure(login, _settings.now());
-            co_return ServiceReply::error(unauthorized, texts::wrongCode);
-        }
-        if (!_store.acceptCodeStep(login, *step)) {
-            _throttle.recordFailure(login, _settings.now());
-            co_return ServiceReply::error(unauthorized, texts::codeUsed);
-        }
+    // Until its first code is confirmed, a registration has no second factor to ask for: the key
+    // alone must not stand in for both.
+    if (!user->totpEnabled)
+        co_return ServiceReply::error(forbidden, texts::enrolmentUnfinished);
+    if (code.isEmpty())
+        co_return ServiceReply::error(unauthorized, texts::codeRequired);
+    const std::optional<qint64> step = matchingCodeStep(*user, code);
+    if (!step) {
+        _throttle.recordFailure(login, _settings.now());
+        co_return ServiceReply::error(unauthorized, texts::wrongCode);
+    }
+    if (!_store.acceptCodeStep(login, *step)) {
+        _throttle.recordFailure(login, _settings.now());
+        co_return ServiceReply::error(unauthorized, texts::codeUsed);
     }
     _throttle.recordSuccess(login);
     qCInfo(lcDevService).noquote() << login << "logged in";

@@ -12,6 +12,8 @@ inline const QString unknownToken = QStringLiteral("ТОКЕН НЕДЕЙСТВ�
 inline const QString unknownUser = QStringLiteral("ИДЕНТИФИКАТОР НЕ НАЙДЕН");
 inline const QString loginTaken = QStringLiteral("ИДЕНТИФИКАТОР УЖЕ ЗАНЯТ");
 inline const QString alreadyVerified = QStringLiteral("РЕГИСТРАЦИЯ УЖЕ ПОДТВЕРЖДЕНА");
+inline const QString enrolmentUnfinished =
+    QStringLiteral("РЕГИСТРАЦИЯ НЕ ЗАВЕРШЕНА: ПОДТВЕРДИТЕ ПЕРВЫЙ КОД 2FA");
 inline const QString codeUsed = QStringLiteral("КОД 2FA УЖЕ ИСПОЛЬЗОВАН: ДОЖДИТЕСЬ СЛЕДУЮЩЕГО");
 inline const QString tooManyAttempts =
     QStringLiteral("СЛИШКОМ МНОГО ПОПЫТОК. ПОВТОРИТЕ ЧЕРЕЗ %1 С");
