@@ -80,6 +80,8 @@ private slots:
     void registrationsAndTokensSurviveRestart();
 
     void legalAcceptanceIsRecorded();
+    void identifiersAreAnsweredAlike_data();
+    void identifiersAreAnsweredAlike();
     void levelReachesProfile();
     void updateCheckNamesConfiguredVersion();
 
@@ -388,11 +390,6 @@ void TestDevService::verificationEnablesSecondFactorOnce() {
     QCOMPARE(errorOf(wrong), texts::wrongCode);
     QVERIFY(!f->store->findUser(QStringLiteral("alice"))->totpEnabled);
 
-    const ServiceReply unknown = f->post(QStringLiteral("register/verify"),
-                                         verifyBody(QStringLiteral("bob"), f->codeNow(secret)));
-    QCOMPARE(unknown.status, 404);
-    QCOMPARE(errorOf(unknown), texts::unknownUser);
-
     const ServiceReply verified =
         f->post(QStringLiteral("register/verify"),
                 verifyBody(QStringLiteral(" ALICE "), f->codeNow(secret)));
@@ -533,10 +530,6 @@ void TestDevService::registrationsAndTokensSurviveRestart() {
 
 void TestDevService::legalAcceptanceIsRecorded() {
     const QByteArray secret = enrolAlice();
-    const ServiceReply unknown = f->post(QStringLiteral("legal/accept"),
-                                         {{QStringLiteral("username"), QStringLiteral("bob")}});
-    QCOMPARE(unknown.status, 404);
-    QCOMPARE(errorOf(unknown), texts::unknownUser);
     for (int i = 0; i < 2; ++i) // accepting twice is no error
         QCOMPARE(f->post(QStringLiteral("legal/accept"),
                          {{QStringLiteral("username"), QStringLiteral("alice")}})
@@ -546,6 +539,55 @@ void TestDevService::legalAcceptanceIsRecorded() {
         QStringLiteral("login"),
         loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"), f->codeNow(secret)));
     QCOMPARE(profile.body.value(QStringLiteral("legal_accepted")), QJsonValue(true));
+}
+
+void TestDevService::identifiersAreAnsweredAlike_data() {
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<QString>("body"); // %1: the identifier, %2: a code that matches no one's
+    QTest::newRow("verification with a wrong code") << "register/verify"
+                                                    << R"({"login":"%1","code":"%2"})";
+    QTest::newRow("log-in with a wrong key")
+        << "login"
+        << R"({"login":"%1","password":"wrong horse","totp_code":"%2"})";
+    QTest::newRow("contract acceptance") << "legal/accept"
+                                         << R"({"username":"%1"})";
+}
+
+void TestDevService::identifiersAreAnsweredAlike() {
+    QFETCH(QString, endpoint);
+    QFETCH(QString, body);
+    const QByteArray aliceSecret = enrolAlice();
+    const ServiceReply bobRegistered =
+        f->post(QStringLiteral("register"), registrationBody(QStringLiteral("bob")));
+    const QByteArray bobSecret =
+        secretOfEnrolmentUri(bobRegistered.body.value(QStringLiteral("totp_uri")).toString());
+    QVERIFY(!aliceSecret.isEmpty() && !bobSecret.isEmpty());
+    QString wrongCode;
+    for (int candidate = 0; wrongCode.isEmpty(); ++candidate) {
+        const QString code = QStringLiteral("%1").arg(candidate, 6, 10, QLatin1Char('0'));
+        if (!totp::matches(aliceSecret, code, f->now.toSecsSinceEpoch()) &&
+            !totp::matches(bobSecret, code, f->now.toSecsSinceEpoch()))
+            wrongCode = code;
+    }
+    const auto answer = [&](const QString &login) {
+        const ServiceReply reply = f->postRaw(endpoint, body.arg(login, wrongCode).toUtf8());
+        return std::pair(reply.status, reply.body);
+    };
+    const auto unknown = answer(QStringLiteral("mallory"));
+    QVERIFY(unknown.first == 200 || unknown.first == 401);
+    const struct {
+        const char *who;
+        QString login;
+    } others[] = {{"unconfirmed", QStringLiteral("bob")},
+                  {"confirmed", QStringLiteral("alice")},
+                  {"too short", QStringLiteral("al")},
+                  {"too long", QString(60000, QLatin1Char('a'))}};
+    for (const auto &other : others)
+        QVERIFY2(answer(other.login) == unknown, other.who);
+    // Only the confirmed operator's acceptance is recorded.
+    QVERIFY(!f->store->findUser(QStringLiteral("bob"))->legalAccepted);
+    QCOMPARE(f->store->findUser(QStringLiteral("alice"))->legalAccepted,
+             endpoint == QLatin1String("legal/accept"));
 }
 
 void TestDevService::levelReachesProfile() {
@@ -827,7 +869,7 @@ void TestDevService::unconfirmedRegistrationExpires() {
     if (!confirmed) {
         const ServiceReply verified = f->post(QStringLiteral("register/verify"),
                                               verifyBody(QStringLiteral("alice"), "000000"));
-        QCOMPARE(errorOf(verified), expired ? texts::unknownUser : texts::wrongCode);
+        QCOMPARE(errorOf(verified), texts::wrongCode);
     }
     // The identifier is free again exactly when the registration expired.
     QJsonObject again = registrationBody();

@@ -171,21 +171,20 @@ QCoro::Task<ServiceReply> DevService::verifyRegistration(JsonFields fields) {
         co_return ServiceReply::error(badRequest, fields.error());
     if (std::optional<ServiceReply> refusal = throttled(login))
         co_return *refusal;
-    auto found = registeredUser(login);
-    if (const auto *refusal = std::get_if<ServiceReply>(&found)) {
-        if (refusal->status == notFound)
-            _throttle.recordFailure(login, _settings.now());
-        co_return *refusal;
-    }
-    UserRecord *user = std::get_if<UserRecord>(&found);
-    // Once enabled, a code alone must not hand out tokens: that is the log-in's job, with the key.
-    if (user->totpEnabled)
-        co_return ServiceReply::error(conflict, texts::alreadyVerified);
-    const std::optional<qint64> step = matchingCodeStep(*user, code);
+    bool failed = false;
+    std::optional<UserRecord> user = activeUser(login, &failed);
+    if (failed)
+        co_return ServiceReply::error(internalError, texts::internalFailure);
+    // Unknown, unconfirmed and confirmed identifiers get one refusal for a code that does not
+    // match, so that the answer does not tell which identifiers exist.
+    const std::optional<qint64> step = user ? matchingCodeStep(*user, code) : std::nullopt;
     if (!step) {
         _throttle.recordFailure(login, _settings.now());
         co_return ServiceReply::error(unauthorized, texts::wrongCode);
     }
+    // Once enabled, a code alone must not hand out tokens: that is the log-in's job, with the key.
+    if (user->totpEnabled)
+        co_return ServiceReply::error(conflict, texts::alreadyVerified);
     // The enrolment code is spent like any other: it cannot log in a second time.
     if (!_store.enableTotp(login) || !_store.acceptCodeStep(login, *step))
         co_return ServiceReply::error(internalError, texts::internalFailure);
@@ -272,15 +271,18 @@ QCoro::Task<ServiceReply> DevService::acceptLegal(JsonFields fields) {
     const QString login = normalisedLogin(fields.text(QStringLiteral("username")));
     if (!fields.ok())
         co_return ServiceReply::error(badRequest, fields.error());
-    auto found = registeredUser(login);
-    if (const auto *refusal = std::get_if<ServiceReply>(&found))
-        co_return *refusal;
-    UserRecord *user = std::get_if<UserRecord>(&found);
-    if (!_store.recordLegalAcceptance(login))
+    // The request carries no credential, so its answer must not tell a known identifier from an
+    // unknown one: every one gets the same, and only a confirmed operator's acceptance is kept.
+    bool failed = false;
+    const std::optional<UserRecord> user = activeUser(login, &failed);
+    if (failed)
         co_return ServiceReply::error(internalError, texts::internalFailure);
-    user->legalAccepted = true;
-    qCInfo(lcDevService).noquote() << login << "accepted the contract";
-    co_return ServiceReply::ok(profile(*user));
+    if (user && user->totpEnabled) {
+        if (!_store.recordLegalAcceptance(login))
+            co_return ServiceReply::error(internalError, texts::internalFailure);
+        qCInfo(lcDevService).noquote() << login << "accepted the contract";
+    }
+    co_return ServiceReply::ok({{QStringLiteral("legal_accepted"), true}});
 }
 
 std::optional<UserRecord> DevService::activeUser(const QString &login, bool *failed) {
@@ -291,16 +293,6 @@ std::optional<UserRecord> DevService::activeUser(const QString &login, bool *fai
     if (_store.removeUnconfirmedUser(login))
         qCInfo(lcDevService).noquote() << "unconfirmed registration of" << login << "expired";
     return std::nullopt;
-}
-
-std::variant<UserRecord, ServiceReply> DevService::registeredUser(const QString &login) {
-    bool failed = false;
-    std::optional<UserRecord> user = activeUser(login, &failed);
-    if (failed)
-        return ServiceReply::error(internalError, texts::internalFailure);
-    if (!user)
-        return ServiceReply::error(notFound, texts::unknownUser);
-    return *user;
 }
 
 std::optional<ServiceReply> DevService::throttled(const QString &login) const {

@@ -15,7 +15,6 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <variant>
 
 #include "attempt_throttle.h"
 #include "password_hash.h"
@@ -80,8 +79,6 @@ private:
     // The user as stored, unless it is a registration left unconfirmed for too long, which is
     // removed so that its identifier is free again. A database failure sets *failed.
     std::optional<UserRecord> activeUser(const QString &login, bool *failed);
-    // The user the request names, or the refusal when there is none.
-    std::variant<UserRecord, ServiceReply> registeredUser(const QString &login);
     // The refusal for an identifier that is blocked or already has a digest under way.
     std::optional<ServiceReply> throttled(const QString &login) const;
     // The time step of the code, when it is one of the user's current codes.
