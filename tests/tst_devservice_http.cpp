@@ -70,14 +70,59 @@ struct ServedFixture : DevServiceFixture {
     QString baseUrl;
 
     bool serve(const QString &latestVersion = QStringLiteral("1.0.0"),
-               const QString &installer = {}) {
+               const QString &installer = {}, const QUrl &publicOrigin = {}) {
         if (!start(latestVersion))
             return false;
-        front = std::make_unique<HttpFront>(*service, installer);
+        front = std::make_unique<HttpFront>(*service, installer, publicOrigin);
         const quint16 port = front->listen(QHostAddress::LocalHost, 0);
         baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
         ApiService::setBaseUrl(baseUrl);
         return port != 0;
+    }
+};
+
+// Sends raw bytes on a connection of their own and returns what came back once the reply's
+// JSON body is complete or the service closed the connection.
+QByteArray rawExchange(quint16 port, const QByteArray &bytes) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write(bytes);
+    QByteArray answer;
+    // The service runs on this thread: wait with the event loop turning.
+    (void)QTest::qWaitFor(
+        [&] {
+            answer += socket.readAll();
+            return answer.endsWith('}') || socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        5000);
+    return answer;
+}
+
+QJsonObject bodyOf(const QByteArray &answer) {
+    return QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object();
+}
+
+// Every message of the service's log while it lives, with requests logged as --verbose does.
+struct LogCapture {
+    static inline QStringList *lines = nullptr;
+    QStringList captured;
+    QtMessageHandler previous;
+    LogCapture() {
+        lines = &captured;
+        QLoggingCategory::setFilterRules(QStringLiteral("drovik.devservice.debug=true\n"
+                                                        "drovik.devservice.info=false"));
+        previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &context, const QString &message) {
+                if (QLatin1String(context.category) == QLatin1String("drovik.devservice"))
+                    *lines << message;
+            });
+    }
+    ~LogCapture() {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QStringLiteral("drovik.devservice.info=false"));
+        lines = nullptr;
     }
 };
 
@@ -99,6 +144,10 @@ private slots:
     void oversizedRequestIsRefusedOnItsHead_data();
     void oversizedRequestIsRefusedOnItsHead();
     void clientSeesWhenToRetry();
+    void downloadAddressIgnoresHostHeader_data();
+    void downloadAddressIgnoresHostHeader();
+    void loggedPathsStayOnOneLine_data();
+    void loggedPathsStayOnOneLine();
 
     void programSetsLevels();
     void programServesOnLoopbackWithClientVersion();
@@ -369,6 +418,60 @@ void TestDevServiceHttp::clientSeesWhenToRetry() {
     delete reply;
 }
 
+void TestDevServiceHttp::downloadAddressIgnoresHostHeader_data() {
+    QTest::addColumn<QUrl>("publicOrigin");
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<QString>("expected"); // "listening": the address listened on
+    QTest::newRow("foreign host, default origin")
+        << QUrl() << QByteArray("evil.example:80") << "listening";
+    QTest::newRow("no host, default origin") << QUrl() << QByteArray() << "listening";
+    QTest::newRow("host with a path in it")
+        << QUrl() << QByteArray("evil.example/steal?x=") << "listening";
+    QTest::newRow("foreign host, configured origin")
+        << QUrl(QStringLiteral("https://updates.example:8443")) << QByteArray("evil.example")
+        << "https://updates.example:8443";
+}
+
+void TestDevServiceHttp::downloadAddressIgnoresHostHeader() {
+    QFETCH(QUrl, publicOrigin);
+    QFETCH(QByteArray, host);
+    QFETCH(QString, expected);
+    f = std::make_unique<ServedFixture>();
+    QVERIFY(f->serve(QStringLiteral("2.0.0"), {}, publicOrigin));
+    const QByteArray request = "GET /system/check_update HTTP/1.1\r\n" +
+                               (host.isEmpty() ? QByteArray() : "Host: " + host + "\r\n") + "\r\n";
+    const QJsonObject update = bodyOf(rawExchange(QUrl(f->baseUrl).port(), request));
+    const QString origin = expected == QLatin1String("listening") ? f->baseUrl : expected;
+    QCOMPARE(update.value(QStringLiteral("download_url")).toString(),
+             origin + QLatin1String(HttpFront::installerPath));
+}
+
+void TestDevServiceHttp::loggedPathsStayOnOneLine_data() {
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("line feed") << QByteArray("/x%0a12:00:00%20forged%20line");
+    QTest::newRow("carriage return and line feed") << QByteArray("/login%0d%0aforged");
+    QTest::newRow("terminal escape") << QByteArray("/%1b[2J%1b]0;title%07");
+    QTest::newRow("line separator") << QByteArray("/x%e2%80%a8forged");
+    QTest::newRow("next line") << QByteArray("/x%c2%85forged");
+    QTest::newRow("very long") << "/" + QByteArray(8000, 'a');
+}
+
+void TestDevServiceHttp::loggedPathsStayOnOneLine() {
+    QFETCH(QByteArray, path);
+    LogCapture log;
+    for (const QByteArray &method : {QByteArray("GET"), QByteArray("POST")})
+        QVERIFY(!rawExchange(QUrl(f->baseUrl).port(),
+                             method + ' ' + path +
+                                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n\r\n{}")
+                     .isEmpty());
+    QVERIFY(!log.captured.isEmpty());
+    for (const QString &line : std::as_const(log.captured)) {
+        QVERIFY2(line.size() < 400, qPrintable(line.left(400)));
+        for (const QChar c : line)
+            QVERIFY2(c.isPrint(), qPrintable(line));
+    }
+}
+
 void TestDevServiceHttp::programSetsLevels() {
     const auto run = [this](const QStringList &arguments) {
         QProcess program;
@@ -392,9 +495,16 @@ void TestDevServiceHttp::programSetsLevels() {
         run({QStringLiteral("set-level"), QStringLiteral("alice"), QStringLiteral("five")}).first,
         2);
     QCOMPARE(run({QStringLiteral("set-level"), QStringLiteral("alice")}).first, 2);
-    for (const char *option : {"--digest-threads", "--token-days", "--registration-minutes"})
-        for (const char *value : {"0", "-1", "many"}) {
-            const auto refused = run({QLatin1String(option), QLatin1String(value)});
+    const QList<std::pair<const char *, QStringList>> refusedValues = {
+        {"--digest-threads", {"0", "-1", "many"}},
+        {"--token-days", {"0", "-1", "many"}},
+        {"--registration-minutes", {"0", "-1", "many"}},
+        {"--public-url",
+         {"devbox:47800", "ftp://devbox", "http://", "http://devbox/api", "http://me@devbox",
+          "http://devbox/?x=1"}}};
+    for (const auto &[option, values] : refusedValues)
+        for (const QString &value : values) {
+            const auto refused = run({QLatin1String(option), value});
             QCOMPARE(refused.first, 2);
             QVERIFY2(refused.second.contains(QLatin1String(option)), qPrintable(refused.second));
         }
@@ -407,7 +517,8 @@ void TestDevServiceHttp::programServesOnLoopbackWithClientVersion() {
                   {QStringLiteral("--db"), f->folder.filePath(QStringLiteral("served.sqlite")),
                    QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--verbose"),
                    QStringLiteral("--digest-threads"), QStringLiteral("3"),
-                   QStringLiteral("--token-days"), QStringLiteral("7")});
+                   QStringLiteral("--token-days"), QStringLiteral("7"),
+                   QStringLiteral("--public-url"), QStringLiteral("https://devbox.example:8443/")});
     QVERIFY(program.waitForStarted());
     static const QRegularExpression listening(
         QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
@@ -423,6 +534,9 @@ void TestDevServiceHttp::programServesOnLoopbackWithClientVersion() {
     QVERIFY2(update.success, qPrintable(update.toMapText()));
     QCOMPARE(update.data[QStringLiteral("latest_version")].toString(),
              QStringLiteral(DROVIK_VERSION));
+    QCOMPARE(update.data[QStringLiteral("download_url")].toString(),
+             QStringLiteral("https://devbox.example:8443") +
+                 QLatin1String(HttpFront::installerPath));
     QVERIFY(QCoro::waitFor(ApiService::registerUser(registrationFields("carol"))).success);
     program.terminate();
     QVERIFY(program.waitForFinished(10000));

@@ -13,8 +13,10 @@ class HttpFront {
 public:
     static constexpr auto installerPath = "/downloads/drovik_setup.exe";
 
-    // installerFile may be empty: the download then answers 404.
-    HttpFront(DevService &service, QString installerFile);
+    // installerFile may be empty: the download then answers 404. Addresses the service hands
+    // out lie under publicOrigin (scheme, host and port); when it is empty, under the address
+    // listened on.
+    HttpFront(DevService &service, QString installerFile, QUrl publicOrigin = {});
     HttpFront(const HttpFront &) = delete;
     HttpFront &operator=(const HttpFront &) = delete;
 
@@ -22,7 +24,7 @@ public:
     quint16 listen(const QHostAddress &address, quint16 port);
 
 private:
-    QUrl installerUrl(const QHttpServerRequest &request) const;
+    QUrl installerUrl() const;
     QHttpServerResponse installer() const;
 
     DevService &_service;

@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QThread>
+#include <QUrl>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -66,6 +67,8 @@ struct ServeOptions {
     int digestThreads = 1;
     int tokenDays = 30;
     int registrationMinutes = 15;
+    // Empty: the address listened on.
+    QUrl publicOrigin;
 };
 
 // A whole number of at least 1 from the named option, or nullopt after saying what is wrong.
@@ -77,6 +80,22 @@ std::optional<int> positiveOption(const QCommandLineParser &options, const QStri
         return std::nullopt;
     }
     return value;
+}
+
+// An origin given as scheme, host and optional port, or nullopt after saying what is wrong.
+std::optional<QUrl> originOption(const QString &text) {
+    QUrl origin(text, QUrl::StrictMode);
+    const bool webScheme =
+        origin.scheme() == QLatin1String("http") || origin.scheme() == QLatin1String("https");
+    if (!origin.isValid() || !webScheme || origin.host().isEmpty() ||
+        !origin.userInfo().isEmpty() || (!origin.path().isEmpty() && origin.path() != "/") ||
+        origin.hasQuery() || origin.hasFragment()) {
+        fail(QStringLiteral("--public-url needs an origin such as http://host:port, not \"%1\"")
+                 .arg(text));
+        return std::nullopt;
+    }
+    origin.setPath(QString());
+    return origin;
 }
 
 std::optional<ServeOptions> serveOptions(const QCommandLineParser &options) {
@@ -102,6 +121,13 @@ std::optional<ServeOptions> serveOptions(const QCommandLineParser &options) {
     serve.digestThreads = *threads;
     serve.tokenDays = *tokenDays;
     serve.registrationMinutes = *registrationMinutes;
+    if (options.isSet(QStringLiteral("public-url"))) {
+        const std::optional<QUrl> origin =
+            originOption(options.value(QStringLiteral("public-url")));
+        if (!origin)
+            return std::nullopt;
+        serve.publicOrigin = *origin;
+    }
     serve.latestVersion = options.isSet(QStringLiteral("update-version"))
                               ? options.value(QStringLiteral("update-version"))
                               : QStringLiteral(DROVIK_CLIENT_VERSION);
@@ -127,7 +153,7 @@ int serve(QCoreApplication &app, UserStore &store, const ServeOptions &options) 
     settings.tokenLifetime = std::chrono::days(options.tokenDays);
     settings.registrationLifetime = std::chrono::minutes(options.registrationMinutes);
     DevService service(store, settings);
-    HttpFront front(service, options.installer);
+    HttpFront front(service, options.installer, options.publicOrigin);
     const quint16 bound = front.listen(options.address, options.port);
     if (bound == 0) {
         fail(QStringLiteral("cannot listen on %1 port %2")
@@ -184,6 +210,10 @@ int main(int argc, char *argv[]) {
          QStringLiteral("VERSION")},
         {QStringLiteral("update-file"), QStringLiteral("Installer to serve with that version."),
          QStringLiteral("FILE")},
+        {QStringLiteral("public-url"),
+         QStringLiteral("Origin the installer's address is given under [default: the address "
+                        "listened on]."),
+         QStringLiteral("URL")},
         {QStringLiteral("digest-threads"),
          QStringLiteral("Threads that run password digests [default: the core count]."),
          QStringLiteral("N"), QString::number(std::max(1, QThread::idealThreadCount()))},
