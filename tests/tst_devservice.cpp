@@ -9,6 +9,7 @@
 #include <QTest>
 #include <sys/stat.h>
 
+#include "attempt_throttle.h"
 #include "devservice_fixture.h"
 #include "password_hash.h"
 #include "service_texts.h"
@@ -95,6 +96,9 @@ private slots:
     void unconfirmedRegistrationDoesNotLogIn();
     void failedAttemptsBlockWithGrowingWait_data();
     void failedAttemptsBlockWithGrowingWait();
+    void malformedIdentifiersAreNotCounted_data();
+    void malformedIdentifiersAreNotCounted();
+    void throttleTableStaysBounded();
     void unconfirmedRegistrationExpires_data();
     void unconfirmedRegistrationExpires();
     void tokenExpires_data();
@@ -830,6 +834,57 @@ void TestDevService::failedAttemptsBlockWithGrowingWait() {
         QCOMPARE(fail().status, 401);
         f->now = f->now.addSecs(totp::stepSeconds);
         QCOMPARE(succeed().status, 200);
+    }
+}
+
+void TestDevService::malformedIdentifiersAreNotCounted_data() {
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<QString>("login");
+    const QString huge(60000, QLatin1Char('a'));
+    for (const char *endpoint : {"login", "register/verify"}) {
+        QTest::addRow("%s: 60 000 characters", endpoint) << endpoint << huge;
+        QTest::addRow("%s: a line break", endpoint) << endpoint << "ali\nce";
+        QTest::addRow("%s: too short", endpoint) << endpoint << "al";
+    }
+}
+
+void TestDevService::malformedIdentifiersAreNotCounted() {
+    QFETCH(QString, endpoint);
+    QFETCH(QString, login);
+    // Counting them would keep each one for an hour: no registration can have such an
+    // identifier, so there is nothing to protect and no block to impose.
+    const QJsonObject body = endpoint == QLatin1String("login")
+                                 ? loginBody(login, QStringLiteral("wrong horse"), {})
+                                 : verifyBody(login, QStringLiteral("000000"));
+    for (int i = 0; i < 8; ++i) {
+        const ServiceReply refused = f->post(endpoint, body);
+        QCOMPARE(refused.status, 401);
+        QCOMPARE(errorOf(refused),
+                 endpoint == QLatin1String("login") ? texts::wrongCredentials : texts::wrongCode);
+    }
+}
+
+void TestDevService::throttleTableStaysBounded() {
+    ThrottlePolicy policy;
+    policy.maxIdentifiers = 64;
+    AttemptThrottle throttle(policy);
+    const QDateTime start = DevServiceFixture::startTime();
+    for (int i = 0; i < policy.maxIdentifiers; ++i)
+        throttle.recordFailure(QStringLiteral("early%1").arg(i), start);
+    const QDateTime blockedAt = start.addSecs(10 * 60);
+    for (int i = 0; i <= policy.freeFailures; ++i)
+        throttle.recordFailure(QStringLiteral("victim"), blockedAt);
+    QVERIFY(throttle.blockedFor(QStringLiteral("victim"), blockedAt));
+
+    // A flood of new identifiers makes room by forgetting the oldest failures first.
+    const QDateTime flood = blockedAt.addSecs(10);
+    for (int i = 0; i < 8; ++i)
+        throttle.recordFailure(QStringLiteral("flood%1").arg(i), flood);
+    QVERIFY(throttle.identifiersCounted() <= policy.maxIdentifiers);
+    QVERIFY(throttle.blockedFor(QStringLiteral("victim"), flood));
+    for (int i = 0; i < 10 * policy.maxIdentifiers; ++i) {
+        throttle.recordFailure(QStringLiteral("flood%1").arg(i), flood);
+        QVERIFY(throttle.identifiersCounted() <= policy.maxIdentifiers);
     }
 }
 

@@ -179,7 +179,7 @@ QCoro::Task<ServiceReply> DevService::verifyRegistration(JsonFields fields) {
     // match, so that the answer does not tell which identifiers exist.
     const std::optional<qint64> step = user ? matchingCodeStep(*user, code) : std::nullopt;
     if (!step) {
-        _throttle.recordFailure(login, _settings.now());
+        countFailure(login);
         co_return ServiceReply::error(unauthorized, texts::wrongCode);
     }
     // Once enabled, a code alone must not hand out tokens: that is the log-in's job, with the key.
@@ -212,7 +212,9 @@ QCoro::Task<ServiceReply> DevService::login(JsonFields fields) {
     // An unknown identifier runs the same digest against a stand-in, so that the time taken
     // does not tell which identifiers exist.
     const QString stored = user ? user->passwordHash : _absentUserDigest;
-    _digestsUnderWay.insert(login);
+    // A malformed identifier cannot be guessed into; it is not worth keeping.
+    if (wellFormedLogin(login))
+        _digestsUnderWay.insert(login);
     const QPointer<DevService> alive(this);
     const bool keyMatches =
         co_await onDigestThread(_digestPool, _settings.verifyKey, password, stored);
@@ -222,7 +224,7 @@ QCoro::Task<ServiceReply> DevService::login(JsonFields fields) {
 
     // One answer for an unknown identifier and a wrong key, so neither is confirmed alone.
     if (!user || !keyMatches) {
-        _throttle.recordFailure(login, _settings.now());
+        countFailure(login);
         co_return ServiceReply::error(unauthorized, texts::wrongCredentials);
     }
     // Until its first code is confirmed, a registration has no second factor to ask for: the key
@@ -233,11 +235,11 @@ QCoro::Task<ServiceReply> DevService::login(JsonFields fields) {
         co_return ServiceReply::error(unauthorized, texts::codeRequired);
     const std::optional<qint64> step = matchingCodeStep(*user, code);
     if (!step) {
-        _throttle.recordFailure(login, _settings.now());
+        countFailure(login);
         co_return ServiceReply::error(unauthorized, texts::wrongCode);
     }
     if (!_store.acceptCodeStep(login, *step)) {
-        _throttle.recordFailure(login, _settings.now());
+        countFailure(login);
         co_return ServiceReply::error(unauthorized, texts::codeUsed);
     }
     _throttle.recordSuccess(login);
@@ -286,6 +288,9 @@ QCoro::Task<ServiceReply> DevService::acceptLegal(JsonFields fields) {
 }
 
 std::optional<UserRecord> DevService::activeUser(const QString &login, bool *failed) {
+    // No registered identifier has another form: anything else is not worth a query.
+    if (!wellFormedLogin(login))
+        return std::nullopt;
     std::optional<UserRecord> user = _store.findUser(login, failed);
     if (!user || user->totpEnabled ||
         user->createdAt.addSecs(_settings.registrationLifetime.count()) > _settings.now())
@@ -296,12 +301,20 @@ std::optional<UserRecord> DevService::activeUser(const QString &login, bool *fai
 }
 
 std::optional<ServiceReply> DevService::throttled(const QString &login) const {
+    if (!wellFormedLogin(login))
+        return std::nullopt;
     if (const std::optional<std::chrono::seconds> wait =
             _throttle.blockedFor(login, _settings.now()))
         return tooManyAttempts(*wait);
     if (_digestsUnderWay.contains(login))
         return tooManyAttempts(std::chrono::seconds(1));
     return std::nullopt;
+}
+
+void DevService::countFailure(const QString &login) {
+    // Only identifiers that could exist are counted, so that the table holds short keys alone.
+    if (wellFormedLogin(login))
+        _throttle.recordFailure(login, _settings.now());
 }
 
 std::optional<qint64> DevService::matchingCodeStep(const UserRecord &user,

@@ -77,10 +77,13 @@ private:
     QCoro::Task<ServiceReply> acceptLegal(JsonFields fields);
 
     // The user as stored, unless it is a registration left unconfirmed for too long, which is
-    // removed so that its identifier is free again. A database failure sets *failed.
+    // removed so that its identifier is free again; nullopt at once for an identifier of a form
+    // no registration has. A database failure sets *failed.
     std::optional<UserRecord> activeUser(const QString &login, bool *failed);
     // The refusal for an identifier that is blocked or already has a digest under way.
     std::optional<ServiceReply> throttled(const QString &login) const;
+    // Counts a failed attempt against the identifier.
+    void countFailure(const QString &login);
     // The time step of the code, when it is one of the user's current codes.
     std::optional<qint64> matchingCodeStep(const UserRecord &user, const QString &code) const;
     QJsonObject profile(const UserRecord &user) const;
