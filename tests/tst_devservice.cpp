@@ -12,6 +12,7 @@
 #include "attempt_throttle.h"
 #include "devservice_fixture.h"
 #include "password_hash.h"
+#include "request_framing.h"
 #include "service_texts.h"
 #include "session_token.h"
 
@@ -66,6 +67,8 @@ private slots:
     void codeIsAcceptedOneStepEitherSideOnly();
 
     void passwordDigestIsSaltedAndVerifiable();
+    void requestFramingFollowsHttpRules_data();
+    void requestFramingFollowsHttpRules();
 
     void registrationReturnsEnrolmentLink();
     void duplicateIdentifierIsRefused_data();
@@ -248,6 +251,71 @@ void TestDevService::passwordDigestIsSaltedAndVerifiable() {
           QStringLiteral("pbkdf2-sha256$1000$!!$AA=="), second.chopped(4),
           QStringLiteral("md5$1000$") + second.section(QLatin1Char('$'), 2)})
         QVERIFY2(!password_hash::verify(password, damaged), qPrintable(damaged));
+}
+
+void TestDevService::requestFramingFollowsHttpRules_data() {
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<int>("complete"); // requests received whole before the end or the refusal
+    QTest::addColumn<bool>("inRequest");
+    QTest::addColumn<int>("refusal"); // status, 0 for none
+    const QByteArray get = "GET / HTTP/1.1\r\nHost: a\r\n\r\n";
+    QTest::newRow("one request") << get << 1 << false << 0;
+    QTest::newRow("half a head") << get.left(20) << 0 << true << 0;
+    QTest::newRow("bare line feeds")
+        << QByteArray("GET / HTTP/1.1\nHost: a\n\n") << 1 << false << 0;
+    QTest::newRow("empty lines before") << "\r\n\n" + get << 1 << false << 0;
+    QTest::newRow("pipelined, body and all")
+        << "POST /a HTTP/1.1\nContent-Length: 4\n\n\r\n\r\n" + get + get << 3 << false << 0;
+    // The body is counted past, whatever it looks like: it never starts a request of its own.
+    QTest::newRow("a body that looks like a head")
+        << QByteArray("POST /a HTTP/1.1\nContent-Length: 40\n\n"
+                      "GET / HTTP/1.1\r\nContent-Length: 99999999\r\n\r\n")
+        << 1 << true << 0;
+    QTest::newRow("too large behind bare line feeds")
+        << QByteArray("POST /a HTTP/1.1\nContent-Length: 65537\n\n") << 0 << true << 413;
+    QTest::newRow("lengths that differ")
+        << QByteArray("POST /a HTTP/1.1\nContent-Length: 1\nContent-Length: 2\n\n") << 0 << true
+        << 400;
+    QTest::newRow("the same length twice")
+        << QByteArray("POST /a HTTP/1.1\nContent-Length: 1\nContent-Length: 1\n\nx") << 1 << false
+        << 0;
+    QTest::newRow("length as a list")
+        << QByteArray("POST /a HTTP/1.1\nContent-Length: 1, 1\n\nx") << 0 << true << 400;
+    QTest::newRow("chunked") << QByteArray("POST /a HTTP/1.1\ntransfer-encoding: chunked\n\n") << 0
+                             << true << 411;
+    QTest::newRow("bare carriage return")
+        << QByteArray("GET / HTTP/1.1\r\nA: b\rc\r\n\r\n") << 0 << true << 400;
+    QTest::newRow("folded field") << QByteArray("GET / HTTP/1.1\r\nA: b\r\n c\r\n\r\n") << 0 << true
+                                  << 400;
+    QTest::newRow("no colon") << QByteArray("GET / HTTP/1.1\r\nContent-Length 5\r\n\r\n") << 0
+                              << true << 400;
+    QTest::newRow("another protocol") << QByteArray("GET / HTTP/2.0\r\n\r\n") << 0 << true << 400;
+    QTest::newRow("no version") << QByteArray("GET /\r\n\r\n") << 0 << true << 400;
+    QTest::newRow("head over the limit")
+        << "GET / HTTP/1.1\r\nA: " + QByteArray(1024, 'a') + "\r\n\r\n"
+        << 0 << true << 431;
+    QTest::newRow("endless empty lines") << QByteArray(1100, '\n') << 0 << true << 431;
+}
+
+void TestDevService::requestFramingFollowsHttpRules() {
+    QFETCH(QByteArray, stream);
+    QFETCH(int, complete);
+    QFETCH(bool, inRequest);
+    QFETCH(int, refusal);
+    constexpr qsizetype maxHead = 1024;
+    constexpr qint64 maxBody = 64 * 1024;
+    // Whole, and a byte at a time: where the arrivals split the stream changes nothing.
+    RequestFraming whole(maxHead, maxBody);
+    whole.feed(stream);
+    RequestFraming bytewise(maxHead, maxBody);
+    for (const char byte : stream)
+        bytewise.feed(QByteArrayView(&byte, 1));
+    for (const RequestFraming *framing : {&whole, &bytewise}) {
+        QCOMPARE(framing->completeRequests(), complete);
+        QCOMPARE(framing->refusal() ? framing->refusal()->status : 0, refusal);
+        if (!refusal)
+            QCOMPARE(framing->inRequest(), inRequest);
+    }
 }
 
 void TestDevService::registrationReturnsEnrolmentLink() {

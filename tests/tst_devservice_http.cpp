@@ -361,6 +361,23 @@ void TestDevServiceHttp::oversizedRequestIsRefusedOnItsHead_data() {
     QTest::newRow("head without end")
         << start + "X-Padding: " + QByteArray(BoundedTcpServer::maxHeadBytes, 'a') << 431
         << texts::headTooLarge;
+    QTest::newRow("bare line feeds")
+        << QByteArray("POST /register HTTP/1.1\nHost: 127.0.0.1\nContent-Length: 30000000\n\n")
+        << 413 << texts::bodyTooLarge;
+    QTest::newRow("bare line feeds behind a good request")
+        << QByteArray("GET /system/check_update HTTP/1.1\nHost: 127.0.0.1\n\n"
+                      "POST /register HTTP/1.1\nContent-Length: 70000\n\n")
+        << 413 << texts::bodyTooLarge;
+    QTest::newRow("bare carriage return") << start + "X-A: 1\rContent-Length: 99999999\r\n\r\n"
+                                          << 400 << texts::notAnObject;
+    QTest::newRow("folded field") << start + "X-A: 1\r\n Content-Length: 99999999\r\n\r\n"
+                                  << 400 << texts::notAnObject;
+    QTest::newRow("blank before the colon") << start + "Content-Length : 99999999\r\n\r\n"
+                                            << 400 << texts::notAnObject;
+    QTest::newRow("length with a sign") << start + "Content-Length: +5\r\n\r\n"
+                                        << 400 << texts::notAnObject;
+    QTest::newRow("length of 20 digits") << start + "Content-Length: 00000000000000000001\r\n\r\n"
+                                         << 413 << texts::bodyTooLarge;
     QTest::newRow("after a good request on the same connection")
         << "GET /system/check_update HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" + start +
                "Content-Length: 70000\r\n\r\n"

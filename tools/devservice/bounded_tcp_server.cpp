@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include "devservice_log.h"
+#include "request_framing.h"
 #include "service_texts.h"
 
 namespace {
@@ -16,79 +17,29 @@ namespace {
 // sends would reset the connection and lose the refusal on the way.
 constexpr int drainMilliseconds = 2000;
 
-// Follows request boundaries on one connection: heads are collected and judged, bodies of
-// accepted requests are counted past without being kept.
+// Passes each arrival of one connection through its request framing before the HTTP server
+// reads it.
 class RequestGuard : public QObject {
 public:
     RequestGuard(QTcpSocket *socket, qsizetype maxBodyBytes)
         : QObject(socket)
         , _socket(socket)
-        , _maxBodyBytes(maxBodyBytes) {
+        , _framing(BoundedTcpServer::maxHeadBytes, maxBodyBytes) {
         // Connected before the HTTP server's own handler, so it runs first on every arrival.
         connect(socket, &QTcpSocket::readyRead, this, &RequestGuard::inspect);
+        // What the HTTP server may hold of a request in the making, with room for the next.
+        socket->setReadBufferSize(2 * (BoundedTcpServer::maxHeadBytes + maxBodyBytes));
     }
 
 private:
-    struct Refusal {
-        int status;
-        const char *reason;
-        QString text;
-    };
+    using Refusal = RequestFraming::Refusal;
 
     void inspect() {
         // The HTTP server reads everything that has arrived once this returns, so each byte
         // is seen here exactly once.
-        QByteArray arrived = _socket->peek(_socket->bytesAvailable());
-        while (!arrived.isEmpty()) {
-            if (_bodyLeft > 0) {
-                const qsizetype taken = std::min<qsizetype>(_bodyLeft, arrived.size());
-                _bodyLeft -= taken;
-                arrived.remove(0, taken);
-                continue;
-            }
-            _head += arrived;
-            arrived.clear();
-            const qsizetype end = _head.indexOf("\r\n\r\n");
-            if (end < 0) {
-                if (_head.size() > BoundedTcpServer::maxHeadBytes)
-                    return refuse({431, "Request Header Fields Too Large", texts::headTooLarge});
-                return;
-            }
-            if (end + 4 > BoundedTcpServer::maxHeadBytes)
-                return refuse({431, "Request Header Fields Too Large", texts::headTooLarge});
-            const std::optional<Refusal> refusal = judge(_head.left(end));
-            if (refusal)
-                return refuse(*refusal);
-            arrived = _head.mid(end + 4);
-            _head.clear();
-        }
-    }
-
-    // Sets the body length to skip, or says why the request is refused.
-    std::optional<Refusal> judge(const QByteArray &head) {
-        qint64 length = 0;
-        bool lengthSeen = false;
-        for (const QByteArray &line : head.split('\n').mid(1)) {
-            const qsizetype colon = line.indexOf(':');
-            if (colon < 0)
-                continue;
-            const QByteArray name = line.left(colon).trimmed().toLower();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            if (name == "transfer-encoding")
-                return Refusal{411, "Length Required", texts::lengthRequired};
-            if (name != "content-length")
-                continue;
-            bool number = false;
-            const qint64 declared = value.toLongLong(&number);
-            if (!number || declared < 0 || (lengthSeen && declared != length))
-                return Refusal{400, "Bad Request", texts::notAnObject};
-            length = declared;
-            lengthSeen = true;
-        }
-        if (length > _maxBodyBytes)
-            return Refusal{413, "Payload Too Large", texts::bodyTooLarge};
-        _bodyLeft = length;
-        return std::nullopt;
+        _framing.feed(_socket->peek(_socket->bytesAvailable()));
+        if (_framing.refusal())
+            refuse(*_framing.refusal());
     }
 
     void refuse(const Refusal &refusal) {
@@ -116,9 +67,7 @@ private:
     }
 
     QTcpSocket *_socket;
-    qsizetype _maxBodyBytes;
-    QByteArray _head;
-    qint64 _bodyLeft = 0;
+    RequestFraming _framing;
 };
 
 } // namespace
