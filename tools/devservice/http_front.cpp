@@ -115,8 +115,9 @@ HttpFront::HttpFront(DevService &service, QString installerFile, QUrl publicOrig
         });
 }
 
-quint16 HttpFront::listen(const QHostAddress &address, quint16 port) {
-    auto *listener = new BoundedTcpServer(DevService::maxBodyBytes);
+quint16 HttpFront::listen(const QHostAddress &address, quint16 port,
+                          const ConnectionLimits &limits) {
+    auto *listener = new BoundedTcpServer(DevService::maxBodyBytes, limits);
     quint16 bound = 0;
     if (listener->listen(address, port)) {
         bound = listener->serverPort();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "connection_limits.h"
+
 class DevService;
 
 // Puts the service on HTTP: one route per endpoint, JSON refusals for everything else, and the
@@ -21,7 +23,7 @@ public:
     HttpFront &operator=(const HttpFront &) = delete;
 
     // The port bound (a free one when port is 0), or 0 when listening failed.
-    quint16 listen(const QHostAddress &address, quint16 port);
+    quint16 listen(const QHostAddress &address, quint16 port, const ConnectionLimits &limits = {});
 
 private:
     QUrl installerUrl() const;

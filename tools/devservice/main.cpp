@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "cpu_slices.h"
+#include "descriptor_limit.h"
 #include "dev_service.h"
 #include "devservice_log.h"
 #include "http_front.h"
@@ -23,6 +24,9 @@
 namespace {
 
 constexpr quint16 defaultPort = 47800;
+// Descriptors kept beyond the connections: the database, the log, the listening socket, and a
+// connection refused past the cap while its refusal drains.
+constexpr long reservedDescriptors = 64;
 
 void fail(const QString &message) {
     std::fprintf(stderr, "drovik-devservice: %s\n", qPrintable(message));
@@ -154,7 +158,12 @@ int serve(QCoreApplication &app, UserStore &store, const ServeOptions &options) 
     settings.registrationLifetime = std::chrono::minutes(options.registrationMinutes);
     DevService service(store, settings);
     HttpFront front(service, options.installer, options.publicOrigin);
-    const quint16 bound = front.listen(options.address, options.port);
+    ConnectionLimits limits;
+    if (const long descriptors = raiseDescriptorLimit(); descriptors > 0)
+        limits.maxConnections =
+            int(std::clamp<long>(descriptors - reservedDescriptors, 1, limits.maxConnections));
+    limits.maxPerAddress = std::min(limits.maxPerAddress, limits.maxConnections);
+    const quint16 bound = front.listen(options.address, options.port, limits);
     if (bound == 0) {
         fail(QStringLiteral("cannot listen on %1 port %2")
                  .arg(options.address.toString())
@@ -169,11 +178,13 @@ int serve(QCoreApplication &app, UserStore &store, const ServeOptions &options) 
                              : options.address.toString();
     qCInfo(lcDevService).noquote()
         << QStringLiteral("listening on http://%1:%2, database %3, offering client version %4,"
-                          " %5 digest threads")
+                          " %5 digest threads, up to %6 connections (%7 per address)")
                .arg(host)
                .arg(bound)
                .arg(store.path(), options.latestVersion)
-               .arg(options.digestThreads);
+               .arg(options.digestThreads)
+               .arg(limits.maxConnections)
+               .arg(limits.maxPerAddress);
     return app.exec();
 }
 

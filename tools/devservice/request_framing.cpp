@@ -127,7 +127,8 @@ void RequestFraming::endHead() {
     const qint64 length = _declaredLength.value_or(0);
     if (length > _maxBodyBytes)
         return refuse(413, "Payload Too Large", texts::bodyTooLarge);
-    _closesConnection = _closeAsked || (_http10 && !_keepAliveAsked);
+    if (!_closingRequest && (_closeAsked || (_http10 && !_keepAliveAsked)))
+        _closingRequest = _completeRequests + 1;
     _bodyLeft = length;
     _state = length > 0 ? State::body : State::betweenRequests;
     if (length == 0)

@@ -17,6 +17,7 @@ public:
         int status;
         const char *reason;
         QString text;
+        int retryAfterSeconds = 0;
     };
 
     RequestFraming(qsizetype maxHeadBytes, qint64 maxBodyBytes);
@@ -29,9 +30,9 @@ public:
     bool inRequest() const { return _state != State::betweenRequests; }
     // Requests received whole, head and body.
     qint64 completeRequests() const { return _completeRequests; }
-    // Whether the last head received asked for the connection to close after its reply
-    // ("Connection: close", or HTTP/1.0 without "keep-alive").
-    bool lastHeadClosesConnection() const { return _closesConnection; }
+    // The first request (counting from 1) whose head asked for the connection to close after
+    // its reply ("Connection: close", or HTTP/1.0 without "keep-alive").
+    std::optional<qint64> closingRequest() const { return _closingRequest; }
 
 private:
     enum class State { betweenRequests, head, body };
@@ -54,7 +55,7 @@ private:
     bool _http10 = false;
     bool _closeAsked = false;
     bool _keepAliveAsked = false;
-    bool _closesConnection = false;
+    std::optional<qint64> _closingRequest;
     qint64 _bodyLeft = 0;
     qint64 _completeRequests = 0;
 };

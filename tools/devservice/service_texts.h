@@ -24,6 +24,9 @@ inline const QString bodyTooLarge = QStringLiteral("НЕКОРРЕКТНЫЙ З�
 inline const QString headTooLarge =
     QStringLiteral("НЕКОРРЕКТНЫЙ ЗАПРОС: СЛИШКОМ БОЛЬШИЕ ЗАГОЛОВКИ");
 inline const QString lengthRequired = QStringLiteral("НЕКОРРЕКТНЫЙ ЗАПРОС: НЕ УКАЗАНА ДЛИНА ТЕЛА");
+inline const QString requestTimeout =
+    QStringLiteral("НЕКОРРЕКТНЫЙ ЗАПРОС: НЕ ПОЛУЧЕН ЦЕЛИКОМ ВОВРЕМЯ");
+inline const QString serviceBusy = QStringLiteral("СЕРВИС ПЕРЕГРУЖЕН. ПОВТОРИТЕ ЧЕРЕЗ %1 С");
 inline const QString unknownEndpoint = QStringLiteral("НЕИЗВЕСТНЫЙ АДРЕС API");
 inline const QString methodNotAllowed = QStringLiteral("МЕТОД НЕ ПОДДЕРЖИВАЕТСЯ");
 inline const QString noInstaller = QStringLiteral("УСТАНОВЩИК НЕ ПРЕДОСТАВЛЕН");
