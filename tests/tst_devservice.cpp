@@ -11,6 +11,7 @@
 
 #include "attempt_throttle.h"
 #include "devservice_fixture.h"
+#include "digest_admission.h"
 #include "password_hash.h"
 #include "request_framing.h"
 #include "service_texts.h"
@@ -106,6 +107,9 @@ private slots:
     void unconfirmedRegistrationExpires();
     void tokenExpires_data();
     void tokenExpires();
+    void digestsAdmittedAsTheyCanFinish_data();
+    void digestsAdmittedAsTheyCanFinish();
+    void digestsPastCapacityAreTurnedAway();
     void unknownIdentifierCostsTheSameDigest_data();
     void unknownIdentifierCostsTheSameDigest();
     void databaseIsCreatedOwnerOnly();
@@ -1032,6 +1036,87 @@ void TestDevService::tokenExpires() {
     // A token issued now is good whatever the age of the earlier one.
     const QString fresh = aliceLogsIn(secret, 1).body.value(QStringLiteral("token")).toString();
     QCOMPARE(f->post(QStringLiteral("auto_login"), {{QStringLiteral("token"), fresh}}).status, 200);
+}
+
+void TestDevService::digestsAdmittedAsTheyCanFinish_data() {
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("most");
+    QTest::addColumn<QList<int>>("timesMs"); // of the digests that ended, in order
+    QTest::addColumn<int>("capacity");       // with a deadline of 3 s
+    QTest::newRow("none timed yet: one a thread") << 2 << 256 << QList<int>() << 2;
+    QTest::newRow("1 s each: three rounds") << 2 << 256 << QList<int>(8, 1000) << 6;
+    QTest::newRow("slower than the deadline: still one a thread")
+        << 2 << 256 << QList<int>(8, 4000) << 2;
+    QTest::newRow("fast, up to the most") << 4 << 10 << QList<int>(8, 1) << 10;
+    QTest::newRow("a machine that got busy")
+        << 1 << 256 << QList<int>(8, 500) + QList<int>(12, 2000) << 1;
+    QTest::newRow("one slow digest among fast ones")
+        << 1 << 256 << QList<int>(8, 500) + QList<int>{3000} << 2;
+}
+
+void TestDevService::digestsAdmittedAsTheyCanFinish() {
+    QFETCH(int, threads);
+    QFETCH(int, most);
+    QFETCH(QList<int>, timesMs);
+    QFETCH(int, capacity);
+    DigestAdmission admission(threads, std::chrono::seconds(3), most);
+    for (const int milliseconds : timesMs) {
+        QVERIFY(!admission.admit());
+        admission.finished(std::chrono::milliseconds(milliseconds));
+    }
+    QCOMPARE(admission.capacity(), capacity);
+    for (int i = 0; i < capacity; ++i)
+        QVERIFY(!admission.admit());
+    const std::optional<std::chrono::seconds> wait = admission.admit();
+    QVERIFY(wait);
+    QVERIFY(*wait >= std::chrono::seconds(1) && *wait <= std::chrono::seconds(5));
+    // A digest that ends frees its place.
+    admission.finished(std::chrono::milliseconds(timesMs.value(0, 1)));
+    QVERIFY(!admission.admit());
+}
+
+void TestDevService::digestsPastCapacityAreTurnedAway() {
+    HeldDigests held;
+    f->settings.digestThreads = 1;
+    f->settings.mostDigestsUnderWay = 3;
+    held.holdIn(f->settings);
+    QVERIFY(f->start());
+    // One digest timed (a fast one): from then on the most at once are admitted.
+    held.release(1);
+    QCOMPARE(f->post(QStringLiteral("login"),
+                     loginBody(QStringLiteral("nobody"), QStringLiteral("key"), {}))
+                 .status,
+             401);
+    std::vector<QCoro::Task<ServiceReply>> admitted;
+    for (int i = 0; i < f->settings.mostDigestsUnderWay; ++i)
+        admitted.push_back(f->service->post(
+            QStringLiteral("login"),
+            QJsonDocument(loginBody(QStringLiteral("user%1").arg(i), QStringLiteral("key"), {}))
+                .toJson()));
+    QTRY_COMPARE(*f->keyChecks, 2); // the first held digest has started; the rest wait for it
+
+    const int checksBefore = *f->keyChecks;
+    for (const QJsonObject &body :
+         {loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"), {}),
+          registrationBody(QStringLiteral("carol"))}) {
+        QCoro::Task<ServiceReply> answering = f->service->post(
+            body.contains(QStringLiteral("first_name")) ? QStringLiteral("register")
+                                                        : QStringLiteral("login"),
+            QJsonDocument(body).toJson());
+        // At once: a held digest would keep it waiting for ever.
+        QTRY_VERIFY_WITH_TIMEOUT(answering.isReady(), 5000);
+        const ServiceReply busy = QCoro::waitFor(std::move(answering));
+        QCOMPARE(busy.status, 503);
+        QCOMPARE(errorOf(busy), texts::serviceBusy.arg(busy.retryAfterSeconds));
+        QVERIFY(busy.retryAfterSeconds >= 1);
+    }
+    QCOMPARE(*f->keyChecks, checksBefore); // turned away before any digest
+
+    held.release(f->settings.mostDigestsUnderWay);
+    for (QCoro::Task<ServiceReply> &task : admitted)
+        QCOMPARE(QCoro::waitFor(std::move(task)).status, 401);
+    QCOMPARE(f->post(QStringLiteral("register"), registrationBody(QStringLiteral("carol"))).status,
+             200);
 }
 
 void TestDevService::unknownIdentifierCostsTheSameDigest_data() {

@@ -107,20 +107,6 @@ QJsonObject bodyOf(const QByteArray &answer) {
     return QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object();
 }
 
-// Holds every key check until the test lets it go. All are let go at the end, even on failure,
-// or the service's end would wait for a held digest for ever.
-struct HeldDigests {
-    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
-    ~HeldDigests() { gate->release(1000); }
-    void holdIn(ServiceSettings &settings) const {
-        settings.verifyKey = [gate = gate](const QString &key, const QString &stored) {
-            gate->acquire();
-            return password_hash::verify(key, stored);
-        };
-    }
-    void release(int count) const { gate->release(count); }
-};
-
 // A connection of the test's own to the service, read with the event loop turning.
 struct Connection {
     QTcpSocket socket;

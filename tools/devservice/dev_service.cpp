@@ -1,6 +1,7 @@
 #include "dev_service.h"
 
 #include <QCoroFuture>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QUrl>
 #include <QtConcurrent>
@@ -25,7 +26,8 @@ enum Status {
     conflict = 409,
     payloadTooLarge = 413,
     tooManyRequests = 429,
-    internalError = 500
+    internalError = 500,
+    serviceUnavailable = 503
 };
 
 QString enrolmentUri(const QString &login, const QString &secret) {
@@ -33,11 +35,18 @@ QString enrolmentUri(const QString &login, const QString &secret) {
         .arg(QString::fromLatin1(QUrl::toPercentEncoding(login)), secret);
 }
 
-ServiceReply tooManyAttempts(std::chrono::seconds wait) {
-    ServiceReply reply =
-        ServiceReply::error(tooManyRequests, texts::tooManyAttempts.arg(wait.count()));
+ServiceReply retryLater(int status, const QString &text, std::chrono::seconds wait) {
+    ServiceReply reply = ServiceReply::error(status, text.arg(wait.count()));
     reply.retryAfterSeconds = int(wait.count());
     return reply;
+}
+
+ServiceReply tooManyAttempts(std::chrono::seconds wait) {
+    return retryLater(tooManyRequests, texts::tooManyAttempts, wait);
+}
+
+ServiceReply tooBusy(std::chrono::seconds wait) {
+    return retryLater(serviceUnavailable, texts::serviceBusy, wait);
 }
 
 // A well-formed digest that no key matches, with the iteration count of real ones.
@@ -49,14 +58,18 @@ QString absentUserDigest(int iterations) {
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(digest.toBase64()));
 }
 
-// Runs a digest on the pool. Its threads run only on time nothing else wants, so that cheap
-// requests are answered at once while digests are under way.
+// Runs a digest on the pool; its result comes with the time it ran. The threads run only on
+// time nothing else wants, so that cheap requests are answered at once while digests are under
+// way.
 template <typename Function, typename... Args>
 auto onDigestThread(QThreadPool &pool, Function function, Args... args) {
     return QtConcurrent::run(&pool, [function = std::move(function), args...] {
         thread_local const bool backgroundTurns = (cpu_slices::preferBackgroundTurns(), true);
         (void)backgroundTurns;
-        return function(args...);
+        QElapsedTimer clock;
+        clock.start();
+        auto result = function(args...);
+        return std::pair(std::move(result), std::chrono::nanoseconds(clock.nsecsElapsed()));
     });
 }
 
@@ -70,6 +83,8 @@ DevService::DevService(UserStore &store, ServiceSettings settings)
     : _store(store)
     , _settings(std::move(settings))
     , _throttle(_settings.throttle)
+    , _digestAdmission(std::max(1, _settings.digestThreads), _settings.digestDeadline,
+                       _settings.mostDigestsUnderWay)
     , _absentUserDigest(absentUserDigest(_settings.passwordIterations)) {
     _digestPool.setMaxThreadCount(std::max(1, _settings.digestThreads));
 }
@@ -135,11 +150,14 @@ QCoro::Task<ServiceReply> DevService::registerUser(JsonFields fields) {
     if (failed)
         co_return ServiceReply::error(internalError, texts::internalFailure);
 
+    if (const std::optional<std::chrono::seconds> wait = _digestAdmission.admit())
+        co_return tooBusy(*wait);
     const QPointer<DevService> alive(this);
-    const QString digest = co_await onDigestThread(_digestPool, _settings.digestKey, form.password,
-                                                   _settings.passwordIterations);
+    const auto [digest, took] = co_await onDigestThread(
+        _digestPool, _settings.digestKey, form.password, _settings.passwordIterations);
     if (!alive)
         co_return ServiceReply::error(internalError, texts::internalFailure);
+    _digestAdmission.finished(took);
 
     UserRecord user;
     user.login = form.login;
@@ -212,14 +230,17 @@ QCoro::Task<ServiceReply> DevService::login(JsonFields fields) {
     // An unknown identifier runs the same digest against a stand-in, so that the time taken
     // does not tell which identifiers exist.
     const QString stored = user ? user->passwordHash : _absentUserDigest;
+    if (const std::optional<std::chrono::seconds> wait = _digestAdmission.admit())
+        co_return tooBusy(*wait);
     // A malformed identifier cannot be guessed into; it is not worth keeping.
     if (wellFormedLogin(login))
         _digestsUnderWay.insert(login);
     const QPointer<DevService> alive(this);
-    const bool keyMatches =
+    const auto [keyMatches, took] =
         co_await onDigestThread(_digestPool, _settings.verifyKey, password, stored);
     if (!alive)
         co_return ServiceReply::error(internalError, texts::internalFailure);
+    _digestAdmission.finished(took);
     _digestsUnderWay.remove(login);
 
     // One answer for an unknown identifier and a wrong key, so neither is confirmed alone.

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "attempt_throttle.h"
+#include "digest_admission.h"
 #include "password_hash.h"
 #include "user_store.h"
 
@@ -44,6 +45,10 @@ struct ServiceSettings {
     // A registration whose one-time code is not confirmed within this time is forgotten.
     std::chrono::seconds registrationLifetime = std::chrono::minutes(15);
     ThrottlePolicy throttle;
+    // Digests are admitted only as many as can be expected to end within this time, a margin
+    // short of the client's 5 s; and never more than the most at once. Past that, 503.
+    std::chrono::milliseconds digestDeadline = std::chrono::seconds(3);
+    int mostDigestsUnderWay = 256;
     // The password digests, replaceable so that tests can count or hold them. They run on the
     // digest threads and must not touch anything shared.
     std::function<bool(const QString &key, const QString &stored)> verifyKey =
@@ -92,6 +97,7 @@ private:
     UserStore &_store;
     ServiceSettings _settings;
     AttemptThrottle _throttle;
+    DigestAdmission _digestAdmission;
     // Stands in for the stored digest of an unknown identifier, so that it costs the same work.
     QString _absentUserDigest;
     // One digest at a time per identifier: parallel guesses would outrun the throttle.
