@@ -131,6 +131,9 @@ void ConnectionGuard::refuse(const RequestFraming::Refusal &refusal) {
     connect(_socket, &QTcpSocket::bytesWritten, _socket, endSending);
     _socket->flush();
     endSending();
+    // The HTTP server may have begun a read transaction, which would keep every byte drained.
+    if (_socket->isTransactionStarted())
+        _socket->commitTransaction();
     _socket->readAll();
     connect(_socket, &QTcpSocket::readyRead, _socket, [socket = _socket] { socket->readAll(); });
     QTimer::singleShot(drainMilliseconds, _socket, [socket = _socket] { socket->abort(); });
