@@ -20,7 +20,8 @@ import threading
 import time
 import urllib.parse
 
-from load_client import totp
+sys.dont_write_bytecode = True  # no cache folder beside the benchmark's sources
+from load_client import totp  # noqa: E402
 
 HOST = "127.0.0.1"  # loopback only, whatever the arguments
 KEY = "attack-test-key"
