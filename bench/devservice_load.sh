@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Load on the dev service, on loopback only: CLIENTS concurrent log-ins (each a full password
 # digest) while another client polls the version check, once with one digest thread and once
-# with two. Prints log-ins per second with their p50/p99 and the version check's p99 alone and
-# under load, and writes them to bench/results/devservice_load.md. Bounded: SECONDS of load per
-# run, as long again for the version check alone, and at most 1000 log-ins each.
+# with two; then 16 and 64 concurrent log-ins with two threads, where some are turned away (503)
+# so that those admitted finish within the client's 5 s. Prints log-ins per second with their
+# p50/p99 and the version check's p99 alone and under load, and writes them to
+# bench/results/devservice_load.md. Bounded: SECONDS of load per run, as long again for the
+# version check alone, and at most 1000 log-ins each.
 # Usage: bench/devservice_load.sh [CLIENTS] [SECONDS]   (defaults 4 and 20)
 # DEVSERVICE=path picks the binary; otherwise build/tools/devservice/drovik-devservice is built.
 set -euo pipefail
@@ -44,13 +46,16 @@ start_service() {
 }
 
 declare -A figures
+# Each run: its name, the digest threads, the concurrent log-ins.
+runs=("1 1 $clients" "2 2 $clients" "c16 2 16" "c64 2 64")
 load_before="$(cut -d' ' -f1 /proc/loadavg)"
-for threads in 1 2; do
+for run in "${runs[@]}"; do
+    read -r name threads concurrent <<<"$run"
     start_service "$threads"
-    while read -r name value; do
-        figures[$name,$threads]="$value"
-    done < <(timeout $((2 * seconds + 120)) python3 "$root/bench/devservice/load_client.py" \
-        "$port" "$clients" "$seconds" "$service")
+    while read -r figure value; do
+        figures[$figure,$name]="$value"
+    done < <(timeout $((2 * seconds + 300)) python3 "$root/bench/devservice/load_client.py" \
+        "$port" "$concurrent" "$seconds" "$service")
     kill "$service"
     wait "$service" 2>/dev/null || true
     service=""
@@ -62,6 +67,7 @@ verdict() { awk -v v="$1" -v goal="$2" -v dir="$3" 'BEGIN { print ((dir == "le" 
 scaling="$(ratio "${figures[logins_per_second,2]}" "${figures[logins_per_second,1]}")"
 load1="$(ratio "${figures[check_load_p99_ms,1]}" "${figures[check_alone_p99_ms,1]}")"
 load2="$(ratio "${figures[check_load_p99_ms,2]}" "${figures[check_alone_p99_ms,2]}")"
+deadline_ms=5000
 
 mkdir -p "$root/bench/results"
 {
@@ -88,6 +94,28 @@ mkdir -p "$root/bench/results"
     echo "| version check p99 under load ≤ 2× alone | ${load1}× (1 thread), ${load2}× (2 threads) |" \
         "$(verdict "$load1" 2 le) / $(verdict "$load2" 2 le) |"
     echo "| log-ins/s, 2 threads ÷ 1 thread ≥ 1.6 | ${scaling}× | $(verdict "$scaling" 1.6 ge) |"
+    for name in c16 c64; do
+        echo "| ${name#c} concurrent log-ins: admitted p99 ≤ 5 s (the client's deadline) |" \
+            "${figures[login_p99_ms,$name]} ms (longest ${figures[login_max_ms,$name]} ms) |" \
+            "$(verdict "${figures[login_p99_ms,$name]}" "$deadline_ms" le) |"
+        echo "| ${name#c} concurrent log-ins: version check p99 under load ≤ 2× alone |" \
+            "$(ratio "${figures[check_load_p99_ms,$name]}" "${figures[check_alone_p99_ms,$name]}")× |" \
+            "$(verdict "$(ratio "${figures[check_load_p99_ms,$name]}" "${figures[check_alone_p99_ms,$name]}")" 2 le) |"
+    done
+    echo
+    echo "Many concurrent log-ins, 2 digest threads: those past what can finish in time are turned"
+    echo "away at once (503 with Retry-After) and try again after it."
+    echo
+    echo "| Concurrent log-ins | Admitted | Log-ins/s | Admitted p50 | Admitted p99 | Longest | Turned away (503) | 503 p99 | Check p99 alone | Check p99 under load |"
+    echo "|---|---|---|---|---|---|---|---|---|---|"
+    for name in c16 c64; do
+        echo "| ${name#c} | ${figures[logins,$name]} | ${figures[logins_per_second,$name]} |" \
+            "${figures[login_p50_ms,$name]} ms | ${figures[login_p99_ms,$name]} ms |" \
+            "${figures[login_max_ms,$name]} ms | ${figures[turned_away,$name]} |" \
+            "${figures[turned_away_p99_ms,$name]} ms |" \
+            "${figures[check_alone_p99_ms,$name]} ms (n=${figures[check_alone_n,$name]}) |" \
+            "${figures[check_load_p99_ms,$name]} ms (n=${figures[check_load_n,$name]}) |"
+    done
     echo
     echo "\"Cores the service got\" is its CPU time over the load's wall time: with two digest threads on"
     echo "an otherwise idle machine it nears 2; well below that, other work held the cores and the"

@@ -5,11 +5,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <atomic>
 #include <memory>
 
 #include "dev_service.h"
+#include "password_hash.h"
 #include "totp.h"
 #include "user_store.h"
 
@@ -65,6 +67,20 @@ struct DevServiceFixture {
     QString codeNow(const QByteArray &secret, int stepOffset = 0) const {
         return totp::codeAt(secret, now.toSecsSinceEpoch() + stepOffset * totp::stepSeconds);
     }
+};
+
+// Holds every key check until the test lets it go. All are let go at the end, even on failure,
+// or the service's end would wait for a held digest for ever.
+struct HeldDigests {
+    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
+    ~HeldDigests() { gate->release(1000); }
+    void holdIn(ServiceSettings &settings) const {
+        settings.verifyKey = [gate = gate](const QString &key, const QString &stored) {
+            gate->acquire();
+            return password_hash::verify(key, stored);
+        };
+    }
+    void release(int count) const { gate->release(count); }
 };
 
 inline QJsonObject registrationBody(const QString &login = QStringLiteral("alice")) {

@@ -9,8 +9,11 @@
 #include <QTest>
 #include <sys/stat.h>
 
+#include "attempt_throttle.h"
 #include "devservice_fixture.h"
+#include "digest_admission.h"
 #include "password_hash.h"
+#include "request_framing.h"
 #include "service_texts.h"
 #include "session_token.h"
 
@@ -65,6 +68,8 @@ private slots:
     void codeIsAcceptedOneStepEitherSideOnly();
 
     void passwordDigestIsSaltedAndVerifiable();
+    void requestFramingFollowsHttpRules_data();
+    void requestFramingFollowsHttpRules();
 
     void registrationReturnsEnrolmentLink();
     void duplicateIdentifierIsRefused_data();
@@ -80,6 +85,8 @@ private slots:
     void registrationsAndTokensSurviveRestart();
 
     void legalAcceptanceIsRecorded();
+    void identifiersAreAnsweredAlike_data();
+    void identifiersAreAnsweredAlike();
     void levelReachesProfile();
     void updateCheckNamesConfiguredVersion();
 
@@ -89,12 +96,20 @@ private slots:
     void oneTimeCodeLogsInOnce_data();
     void oneTimeCodeLogsInOnce();
     void enrolmentCodeDoesNotLogIn();
+    void unconfirmedRegistrationDoesNotLogIn_data();
+    void unconfirmedRegistrationDoesNotLogIn();
     void failedAttemptsBlockWithGrowingWait_data();
     void failedAttemptsBlockWithGrowingWait();
+    void malformedIdentifiersAreNotCounted_data();
+    void malformedIdentifiersAreNotCounted();
+    void throttleTableStaysBounded();
     void unconfirmedRegistrationExpires_data();
     void unconfirmedRegistrationExpires();
     void tokenExpires_data();
     void tokenExpires();
+    void digestsAdmittedAsTheyCanFinish_data();
+    void digestsAdmittedAsTheyCanFinish();
+    void digestsPastCapacityAreTurnedAway();
     void unknownIdentifierCostsTheSameDigest_data();
     void unknownIdentifierCostsTheSameDigest();
     void databaseIsCreatedOwnerOnly();
@@ -242,6 +257,71 @@ void TestDevService::passwordDigestIsSaltedAndVerifiable() {
         QVERIFY2(!password_hash::verify(password, damaged), qPrintable(damaged));
 }
 
+void TestDevService::requestFramingFollowsHttpRules_data() {
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<int>("complete"); // requests received whole before the end or the refusal
+    QTest::addColumn<bool>("inRequest");
+    QTest::addColumn<int>("refusal"); // status, 0 for none
+    const QByteArray get = "GET / HTTP/1.1\r\nHost: a\r\n\r\n";
+    QTest::newRow("one request") << get << 1 << false << 0;
+    QTest::newRow("half a head") << get.left(20) << 0 << true << 0;
+    QTest::newRow("bare line feeds")
+        << QByteArray("GET / HTTP/1.1\nHost: a\n\n") << 1 << false << 0;
+    QTest::newRow("empty lines before") << "\r\n\n" + get << 1 << false << 0;
+    QTest::newRow("pipelined, body and all")
+        << "POST /a HTTP/1.1\nContent-Length: 4\n\n\r\n\r\n" + get + get << 3 << false << 0;
+    // The body is counted past, whatever it looks like: it never starts a request of its own.
+    QTest::newRow("a body that looks like a head")
+        << QByteArray("POST /a HTTP/1.1\nContent-Length: 40\n\n"
+                      "GET / HTTP/1.1\r\nContent-Length: 99999999\r\n\r\n")
+        << 1 << true << 0;
+    QTest::newRow("too large behind bare line feeds")
+        << QByteArray("POST /a HTTP/1.1\nContent-Length: 65537\n\n") << 0 << true << 413;
+    QTest::newRow("lengths that differ")
+        << QByteArray("POST /a HTTP/1.1\nContent-Length: 1\nContent-Length: 2\n\n") << 0 << true
+        << 400;
+    QTest::newRow("the same length twice")
+        << QByteArray("POST /a HTTP/1.1\nContent-Length: 1\nContent-Length: 1\n\nx") << 1 << false
+        << 0;
+    QTest::newRow("length as a list")
+        << QByteArray("POST /a HTTP/1.1\nContent-Length: 1, 1\n\nx") << 0 << true << 400;
+    QTest::newRow("chunked") << QByteArray("POST /a HTTP/1.1\ntransfer-encoding: chunked\n\n") << 0
+                             << true << 411;
+    QTest::newRow("bare carriage return")
+        << QByteArray("GET / HTTP/1.1\r\nA: b\rc\r\n\r\n") << 0 << true << 400;
+    QTest::newRow("folded field") << QByteArray("GET / HTTP/1.1\r\nA: b\r\n c\r\n\r\n") << 0 << true
+                                  << 400;
+    QTest::newRow("no colon") << QByteArray("GET / HTTP/1.1\r\nContent-Length 5\r\n\r\n") << 0
+                              << true << 400;
+    QTest::newRow("another protocol") << QByteArray("GET / HTTP/2.0\r\n\r\n") << 0 << true << 400;
+    QTest::newRow("no version") << QByteArray("GET /\r\n\r\n") << 0 << true << 400;
+    QTest::newRow("head over the limit")
+        << "GET / HTTP/1.1\r\nA: " + QByteArray(1024, 'a') + "\r\n\r\n"
+        << 0 << true << 431;
+    QTest::newRow("endless empty lines") << QByteArray(1100, '\n') << 0 << true << 431;
+}
+
+void TestDevService::requestFramingFollowsHttpRules() {
+    QFETCH(QByteArray, stream);
+    QFETCH(int, complete);
+    QFETCH(bool, inRequest);
+    QFETCH(int, refusal);
+    constexpr qsizetype maxHead = 1024;
+    constexpr qint64 maxBody = 64 * 1024;
+    // Whole, and a byte at a time: where the arrivals split the stream changes nothing.
+    RequestFraming whole(maxHead, maxBody);
+    whole.feed(stream);
+    RequestFraming bytewise(maxHead, maxBody);
+    for (const char byte : stream)
+        bytewise.feed(QByteArrayView(&byte, 1));
+    for (const RequestFraming *framing : {&whole, &bytewise}) {
+        QCOMPARE(framing->completeRequests(), complete);
+        QCOMPARE(framing->refusal() ? framing->refusal()->status : 0, refusal);
+        if (!refusal)
+            QCOMPARE(framing->inRequest(), inRequest);
+    }
+}
+
 void TestDevService::registrationReturnsEnrolmentLink() {
     const ServiceReply reply =
         f->post(QStringLiteral("register"), registrationBody(QStringLiteral("  Alice ")));
@@ -280,12 +360,13 @@ void TestDevService::duplicateIdentifierIsRefused() {
     const ServiceReply reply = f->post(QStringLiteral("register"), again);
     QCOMPARE(reply.status, 409);
     QCOMPARE(errorOf(reply), texts::loginTaken);
-    // The first registration is untouched: its key still logs in, the new one does not.
+    // The first registration is untouched: its key still matches (an unconfirmed one is then
+    // told to confirm its code), the new one does not.
     const QJsonValue code = verifiedFirst ? QJsonValue(f->codeNow(secret)) : QJsonValue();
     QCOMPARE(f->post(QStringLiteral("login"),
                      loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"), code))
                  .status,
-             200);
+             verifiedFirst ? 200 : 403);
     QCOMPARE(f->post(QStringLiteral("login"),
                      loginBody(QStringLiteral("alice"), QStringLiteral("another password"), code))
                  .status,
@@ -373,22 +454,17 @@ void TestDevService::verificationEnablesSecondFactorOnce() {
     const QByteArray secret =
         secretOfEnrolmentUri(registered.body.value(QStringLiteral("totp_uri")).toString());
     QVERIFY(!secret.isEmpty());
-    // Until the code is confirmed the key alone logs in: enrolment is not finished.
+    // Until the code is confirmed the key alone does not log in: enrolment is not finished.
     QCOMPARE(f->post(QStringLiteral("login"),
                      loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"), {}))
                  .status,
-             200);
+             403);
 
     const ServiceReply wrong = f->post(QStringLiteral("register/verify"),
                                        verifyBody(QStringLiteral("alice"), f->codeNow(secret, 3)));
     QCOMPARE(wrong.status, 401);
     QCOMPARE(errorOf(wrong), texts::wrongCode);
     QVERIFY(!f->store->findUser(QStringLiteral("alice"))->totpEnabled);
-
-    const ServiceReply unknown = f->post(QStringLiteral("register/verify"),
-                                         verifyBody(QStringLiteral("bob"), f->codeNow(secret)));
-    QCOMPARE(unknown.status, 404);
-    QCOMPARE(errorOf(unknown), texts::unknownUser);
 
     const ServiceReply verified =
         f->post(QStringLiteral("register/verify"),
@@ -530,10 +606,6 @@ void TestDevService::registrationsAndTokensSurviveRestart() {
 
 void TestDevService::legalAcceptanceIsRecorded() {
     const QByteArray secret = enrolAlice();
-    const ServiceReply unknown = f->post(QStringLiteral("legal/accept"),
-                                         {{QStringLiteral("username"), QStringLiteral("bob")}});
-    QCOMPARE(unknown.status, 404);
-    QCOMPARE(errorOf(unknown), texts::unknownUser);
     for (int i = 0; i < 2; ++i) // accepting twice is no error
         QCOMPARE(f->post(QStringLiteral("legal/accept"),
                          {{QStringLiteral("username"), QStringLiteral("alice")}})
@@ -543,6 +615,55 @@ void TestDevService::legalAcceptanceIsRecorded() {
         QStringLiteral("login"),
         loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"), f->codeNow(secret)));
     QCOMPARE(profile.body.value(QStringLiteral("legal_accepted")), QJsonValue(true));
+}
+
+void TestDevService::identifiersAreAnsweredAlike_data() {
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<QString>("body"); // %1: the identifier, %2: a code that matches no one's
+    QTest::newRow("verification with a wrong code") << "register/verify"
+                                                    << R"({"login":"%1","code":"%2"})";
+    QTest::newRow("log-in with a wrong key")
+        << "login"
+        << R"({"login":"%1","password":"wrong horse","totp_code":"%2"})";
+    QTest::newRow("contract acceptance") << "legal/accept"
+                                         << R"({"username":"%1"})";
+}
+
+void TestDevService::identifiersAreAnsweredAlike() {
+    QFETCH(QString, endpoint);
+    QFETCH(QString, body);
+    const QByteArray aliceSecret = enrolAlice();
+    const ServiceReply bobRegistered =
+        f->post(QStringLiteral("register"), registrationBody(QStringLiteral("bob")));
+    const QByteArray bobSecret =
+        secretOfEnrolmentUri(bobRegistered.body.value(QStringLiteral("totp_uri")).toString());
+    QVERIFY(!aliceSecret.isEmpty() && !bobSecret.isEmpty());
+    QString wrongCode;
+    for (int candidate = 0; wrongCode.isEmpty(); ++candidate) {
+        const QString code = QStringLiteral("%1").arg(candidate, 6, 10, QLatin1Char('0'));
+        if (!totp::matches(aliceSecret, code, f->now.toSecsSinceEpoch()) &&
+            !totp::matches(bobSecret, code, f->now.toSecsSinceEpoch()))
+            wrongCode = code;
+    }
+    const auto answer = [&](const QString &login) {
+        const ServiceReply reply = f->postRaw(endpoint, body.arg(login, wrongCode).toUtf8());
+        return std::pair(reply.status, reply.body);
+    };
+    const auto unknown = answer(QStringLiteral("mallory"));
+    QVERIFY(unknown.first == 200 || unknown.first == 401);
+    const struct {
+        const char *who;
+        QString login;
+    } others[] = {{"unconfirmed", QStringLiteral("bob")},
+                  {"confirmed", QStringLiteral("alice")},
+                  {"too short", QStringLiteral("al")},
+                  {"too long", QString(60000, QLatin1Char('a'))}};
+    for (const auto &other : others)
+        QVERIFY2(answer(other.login) == unknown, other.who);
+    // Only the confirmed operator's acceptance is recorded.
+    QVERIFY(!f->store->findUser(QStringLiteral("bob"))->legalAccepted);
+    QCOMPARE(f->store->findUser(QStringLiteral("alice"))->legalAccepted,
+             endpoint == QLatin1String("legal/accept"));
 }
 
 void TestDevService::levelReachesProfile() {
@@ -679,6 +800,43 @@ void TestDevService::enrolmentCodeDoesNotLogIn() {
     QCOMPARE(aliceLogsIn(secret).status, 200);
 }
 
+void TestDevService::unconfirmedRegistrationDoesNotLogIn_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("code"); // "now": the authenticator's current code
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no code") << "correct horse" << QString() << 403 << texts::enrolmentUnfinished;
+    QTest::newRow("zeros") << "correct horse"
+                           << "000000" << 403 << texts::enrolmentUnfinished;
+    QTest::newRow("the current code") << "correct horse"
+                                      << "now" << 403 << texts::enrolmentUnfinished;
+    // Only the key's owner learns that the registration waits for its code.
+    QTest::newRow("wrong key") << "wrong horse" << QString() << 401 << texts::wrongCredentials;
+}
+
+void TestDevService::unconfirmedRegistrationDoesNotLogIn() {
+    QFETCH(QString, key);
+    QFETCH(QString, code);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    const QByteArray secret = registerAlice();
+    QVERIFY(!secret.isEmpty());
+    const QJsonValue sent = code.isNull()                  ? QJsonValue()
+                            : code == QLatin1String("now") ? QJsonValue(f->codeNow(secret))
+                                                           : QJsonValue(code);
+    const ServiceReply refused =
+        f->post(QStringLiteral("login"), loginBody(QStringLiteral("alice"), key, sent));
+    QCOMPARE(refused.status, status);
+    QCOMPARE(errorOf(refused), error);
+    QVERIFY(!refused.body.contains(QStringLiteral("token")));
+    // A log-in is no way round the confirmation, which still takes the current code.
+    QVERIFY(!f->store->findUser(QStringLiteral("alice"))->totpEnabled);
+    QCOMPARE(f->post(QStringLiteral("register/verify"),
+                     verifyBody(QStringLiteral("alice"), f->codeNow(secret)))
+                 .status,
+             200);
+}
+
 void TestDevService::failedAttemptsBlockWithGrowingWait_data() {
     QTest::addColumn<QString>("failure");
     QTest::newRow("wrong key") << "key";
@@ -726,11 +884,11 @@ void TestDevService::failedAttemptsBlockWithGrowingWait() {
     QCOMPARE(errorOf(blocked), QStringLiteral("СЛИШКОМ МНОГО ПОПЫТОК. ПОВТОРИТЕ ЧЕРЕЗ 30 С"));
     QCOMPARE(blocked.retryAfterSeconds, 30);
     QCOMPARE(*f->keyChecks, checksBefore); // no digest for a blocked identifier
-    // Another identifier is not held up.
-    QCOMPARE(f->post(QStringLiteral("login"),
-                     loginBody(QStringLiteral("bob"), QStringLiteral("correct horse"), {}))
-                 .status,
-             200);
+    // Another identifier is not held up: its key is checked (bob has not confirmed his code).
+    QCOMPARE(
+        errorOf(f->post(QStringLiteral("login"),
+                        loginBody(QStringLiteral("bob"), QStringLiteral("correct horse"), {}))),
+        texts::enrolmentUnfinished);
 
     f->now = f->now.addSecs(29);
     QCOMPARE(errorOf(succeed()), texts::tooManyAttempts.arg(1));
@@ -748,6 +906,57 @@ void TestDevService::failedAttemptsBlockWithGrowingWait() {
         QCOMPARE(fail().status, 401);
         f->now = f->now.addSecs(totp::stepSeconds);
         QCOMPARE(succeed().status, 200);
+    }
+}
+
+void TestDevService::malformedIdentifiersAreNotCounted_data() {
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<QString>("login");
+    const QString huge(60000, QLatin1Char('a'));
+    for (const char *endpoint : {"login", "register/verify"}) {
+        QTest::addRow("%s: 60 000 characters", endpoint) << endpoint << huge;
+        QTest::addRow("%s: a line break", endpoint) << endpoint << "ali\nce";
+        QTest::addRow("%s: too short", endpoint) << endpoint << "al";
+    }
+}
+
+void TestDevService::malformedIdentifiersAreNotCounted() {
+    QFETCH(QString, endpoint);
+    QFETCH(QString, login);
+    // Counting them would keep each one for an hour: no registration can have such an
+    // identifier, so there is nothing to protect and no block to impose.
+    const QJsonObject body = endpoint == QLatin1String("login")
+                                 ? loginBody(login, QStringLiteral("wrong horse"), {})
+                                 : verifyBody(login, QStringLiteral("000000"));
+    for (int i = 0; i < 8; ++i) {
+        const ServiceReply refused = f->post(endpoint, body);
+        QCOMPARE(refused.status, 401);
+        QCOMPARE(errorOf(refused),
+                 endpoint == QLatin1String("login") ? texts::wrongCredentials : texts::wrongCode);
+    }
+}
+
+void TestDevService::throttleTableStaysBounded() {
+    ThrottlePolicy policy;
+    policy.maxIdentifiers = 64;
+    AttemptThrottle throttle(policy);
+    const QDateTime start = DevServiceFixture::startTime();
+    for (int i = 0; i < policy.maxIdentifiers; ++i)
+        throttle.recordFailure(QStringLiteral("early%1").arg(i), start);
+    const QDateTime blockedAt = start.addSecs(10 * 60);
+    for (int i = 0; i <= policy.freeFailures; ++i)
+        throttle.recordFailure(QStringLiteral("victim"), blockedAt);
+    QVERIFY(throttle.blockedFor(QStringLiteral("victim"), blockedAt));
+
+    // A flood of new identifiers makes room by forgetting the oldest failures first.
+    const QDateTime flood = blockedAt.addSecs(10);
+    for (int i = 0; i < 8; ++i)
+        throttle.recordFailure(QStringLiteral("flood%1").arg(i), flood);
+    QVERIFY(throttle.identifiersCounted() <= policy.maxIdentifiers);
+    QVERIFY(throttle.blockedFor(QStringLiteral("victim"), flood));
+    for (int i = 0; i < 10 * policy.maxIdentifiers; ++i) {
+        throttle.recordFailure(QStringLiteral("flood%1").arg(i), flood);
+        QVERIFY(throttle.identifiersCounted() <= policy.maxIdentifiers);
     }
 }
 
@@ -771,36 +980,29 @@ void TestDevService::unconfirmedRegistrationExpires() {
     QVERIFY(f->start());
     const QByteArray secret = confirmed ? enrolAlice() : registerAlice();
     QVERIFY(!secret.isEmpty());
-    // Until confirmed, the key alone logs in; that token must not outlive the registration.
-    const QString earlyToken =
+    // Until confirmed, the key alone gets no token, so none can outlive the registration.
+    const ServiceReply early =
         f->post(QStringLiteral("login"),
                 loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"),
-                          confirmed ? QJsonValue(f->codeNow(secret)) : QJsonValue()))
-            .body.value(QStringLiteral("token"))
-            .toString();
-    QVERIFY(!earlyToken.isEmpty());
+                          confirmed ? QJsonValue(f->codeNow(secret)) : QJsonValue()));
+    QCOMPARE(early.body.contains(QStringLiteral("token")), confirmed);
     f->now = f->now.addSecs(ageSeconds);
 
     const ServiceReply loggedIn =
         f->post(QStringLiteral("login"),
                 loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"),
                           confirmed ? QJsonValue(f->codeNow(secret)) : QJsonValue()));
-    QCOMPARE(loggedIn.status, expired ? 401 : 200);
+    QCOMPARE(loggedIn.status, expired ? 401 : confirmed ? 200 : 403);
     if (!confirmed) {
         const ServiceReply verified = f->post(QStringLiteral("register/verify"),
                                               verifyBody(QStringLiteral("alice"), "000000"));
-        QCOMPARE(errorOf(verified), expired ? texts::unknownUser : texts::wrongCode);
+        QCOMPARE(errorOf(verified), texts::wrongCode);
     }
     // The identifier is free again exactly when the registration expired.
     QJsonObject again = registrationBody();
     again[QStringLiteral("password")] = QStringLiteral("another password");
     QCOMPARE(f->post(QStringLiteral("register"), again).status, expired ? 200 : 409);
     QCOMPARE(f->store->findUser(QStringLiteral("alice")).has_value(), true);
-    // Nor does the new owner of the identifier inherit the old registration's token.
-    if (!confirmed)
-        QCOMPARE(
-            f->post(QStringLiteral("auto_login"), {{QStringLiteral("token"), earlyToken}}).status,
-            expired ? 401 : 200);
 }
 
 void TestDevService::tokenExpires_data() {
@@ -836,13 +1038,94 @@ void TestDevService::tokenExpires() {
     QCOMPARE(f->post(QStringLiteral("auto_login"), {{QStringLiteral("token"), fresh}}).status, 200);
 }
 
+void TestDevService::digestsAdmittedAsTheyCanFinish_data() {
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("most");
+    QTest::addColumn<QList<int>>("timesMs"); // of the digests that ended, in order
+    QTest::addColumn<int>("capacity");       // with a deadline of 3 s
+    QTest::newRow("none timed yet: one a thread") << 2 << 256 << QList<int>() << 2;
+    QTest::newRow("1 s each: three rounds") << 2 << 256 << QList<int>(8, 1000) << 6;
+    QTest::newRow("slower than the deadline: still one a thread")
+        << 2 << 256 << QList<int>(8, 4000) << 2;
+    QTest::newRow("fast, up to the most") << 4 << 10 << QList<int>(8, 1) << 10;
+    QTest::newRow("a machine that got busy")
+        << 1 << 256 << QList<int>(8, 500) + QList<int>(12, 2000) << 1;
+    QTest::newRow("one slow digest among fast ones")
+        << 1 << 256 << QList<int>(8, 500) + QList<int>{3000} << 2;
+}
+
+void TestDevService::digestsAdmittedAsTheyCanFinish() {
+    QFETCH(int, threads);
+    QFETCH(int, most);
+    QFETCH(QList<int>, timesMs);
+    QFETCH(int, capacity);
+    DigestAdmission admission(threads, std::chrono::seconds(3), most);
+    for (const int milliseconds : timesMs) {
+        QVERIFY(!admission.admit());
+        admission.finished(std::chrono::milliseconds(milliseconds));
+    }
+    QCOMPARE(admission.capacity(), capacity);
+    for (int i = 0; i < capacity; ++i)
+        QVERIFY(!admission.admit());
+    const std::optional<std::chrono::seconds> wait = admission.admit();
+    QVERIFY(wait);
+    QVERIFY(*wait >= std::chrono::seconds(1) && *wait <= std::chrono::seconds(5));
+    // A digest that ends frees its place.
+    admission.finished(std::chrono::milliseconds(timesMs.value(0, 1)));
+    QVERIFY(!admission.admit());
+}
+
+void TestDevService::digestsPastCapacityAreTurnedAway() {
+    HeldDigests held;
+    f->settings.digestThreads = 1;
+    f->settings.mostDigestsUnderWay = 3;
+    held.holdIn(f->settings);
+    QVERIFY(f->start());
+    // One digest timed (a fast one): from then on the most at once are admitted.
+    held.release(1);
+    QCOMPARE(f->post(QStringLiteral("login"),
+                     loginBody(QStringLiteral("nobody"), QStringLiteral("key"), {}))
+                 .status,
+             401);
+    std::vector<QCoro::Task<ServiceReply>> admitted;
+    for (int i = 0; i < f->settings.mostDigestsUnderWay; ++i)
+        admitted.push_back(f->service->post(
+            QStringLiteral("login"),
+            QJsonDocument(loginBody(QStringLiteral("user%1").arg(i), QStringLiteral("key"), {}))
+                .toJson()));
+    QTRY_COMPARE(*f->keyChecks, 2); // the first held digest has started; the rest wait for it
+
+    const int checksBefore = *f->keyChecks;
+    for (const QJsonObject &body :
+         {loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"), {}),
+          registrationBody(QStringLiteral("carol"))}) {
+        QCoro::Task<ServiceReply> answering = f->service->post(
+            body.contains(QStringLiteral("first_name")) ? QStringLiteral("register")
+                                                        : QStringLiteral("login"),
+            QJsonDocument(body).toJson());
+        // At once: a held digest would keep it waiting for ever.
+        QTRY_VERIFY_WITH_TIMEOUT(answering.isReady(), 5000);
+        const ServiceReply busy = QCoro::waitFor(std::move(answering));
+        QCOMPARE(busy.status, 503);
+        QCOMPARE(errorOf(busy), texts::serviceBusy.arg(busy.retryAfterSeconds));
+        QVERIFY(busy.retryAfterSeconds >= 1);
+    }
+    QCOMPARE(*f->keyChecks, checksBefore); // turned away before any digest
+
+    held.release(f->settings.mostDigestsUnderWay);
+    for (QCoro::Task<ServiceReply> &task : admitted)
+        QCOMPARE(QCoro::waitFor(std::move(task)).status, 401);
+    QCOMPARE(f->post(QStringLiteral("register"), registrationBody(QStringLiteral("carol"))).status,
+             200);
+}
+
 void TestDevService::unknownIdentifierCostsTheSameDigest_data() {
     QTest::addColumn<QString>("login");
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("ageMinutes");
     QTest::addColumn<int>("status");
     QTest::newRow("known, right key") << "alice"
-                                      << "correct horse" << 0 << 200;
+                                      << "correct horse" << 0 << 403;
     QTest::newRow("known, wrong key") << "alice"
                                       << "wrong horse" << 0 << 401;
     QTest::newRow("unknown identifier") << "mallory"

@@ -14,8 +14,10 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <sys/resource.h>
 
 #include "bounded_tcp_server.h"
+#include "connection_limits.h"
 #include "devservice_fixture.h"
 #include "http_front.h"
 #include "password_hash.h"
@@ -68,16 +70,90 @@ OrderedJsonFields registrationFields(const QString &login) {
 struct ServedFixture : DevServiceFixture {
     std::unique_ptr<HttpFront> front;
     QString baseUrl;
+    ConnectionLimits limits;
 
     bool serve(const QString &latestVersion = QStringLiteral("1.0.0"),
-               const QString &installer = {}) {
+               const QString &installer = {}, const QUrl &publicOrigin = {}) {
         if (!start(latestVersion))
             return false;
-        front = std::make_unique<HttpFront>(*service, installer);
-        const quint16 port = front->listen(QHostAddress::LocalHost, 0);
+        front = std::make_unique<HttpFront>(*service, installer, publicOrigin);
+        const quint16 port = front->listen(QHostAddress::LocalHost, 0, limits);
         baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
         ApiService::setBaseUrl(baseUrl);
         return port != 0;
+    }
+};
+
+// Sends raw bytes on a connection of their own and returns what came back once the reply's
+// JSON body is complete or the service closed the connection.
+QByteArray rawExchange(quint16 port, const QByteArray &bytes) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write(bytes);
+    QByteArray answer;
+    // The service runs on this thread: wait with the event loop turning.
+    (void)QTest::qWaitFor(
+        [&] {
+            answer += socket.readAll();
+            return answer.endsWith('}') || socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        5000);
+    return answer;
+}
+
+QJsonObject bodyOf(const QByteArray &answer) {
+    return QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object();
+}
+
+// A connection of the test's own to the service, read with the event loop turning.
+struct Connection {
+    QTcpSocket socket;
+    QByteArray received;
+
+    explicit Connection(const QString &baseUrl) {
+        socket.connectToHost(QHostAddress::LocalHost, QUrl(baseUrl).port());
+        socket.waitForConnected(5000);
+    }
+    // Sends a request and waits for its reply's JSON body; false when none came.
+    bool exchange(const QByteArray &request) {
+        received.clear();
+        socket.write(request);
+        return QTest::qWaitFor([&] { return (received += socket.readAll()).endsWith('}'); }, 5000);
+    }
+    // Waits until the service has closed the connection; false when it stays open.
+    bool closedByService(int milliseconds = 5000) {
+        return QTest::qWaitFor(
+            [&] {
+                received += socket.readAll();
+                return socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            milliseconds);
+    }
+};
+
+const QByteArray versionCheck = "GET /system/check_update HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+// Every message of the service's log while it lives, with requests logged as --verbose does.
+struct LogCapture {
+    static inline QStringList *lines = nullptr;
+    QStringList captured;
+    QtMessageHandler previous;
+    LogCapture() {
+        lines = &captured;
+        QLoggingCategory::setFilterRules(QStringLiteral("drovik.devservice.debug=true\n"
+                                                        "drovik.devservice.info=false"));
+        previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &context, const QString &message) {
+                if (QLatin1String(context.category) == QLatin1String("drovik.devservice"))
+                    *lines << message;
+            });
+    }
+    ~LogCapture() {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QStringLiteral("drovik.devservice.info=false"));
+        lines = nullptr;
     }
 };
 
@@ -99,6 +175,16 @@ private slots:
     void oversizedRequestIsRefusedOnItsHead_data();
     void oversizedRequestIsRefusedOnItsHead();
     void clientSeesWhenToRetry();
+    void downloadAddressIgnoresHostHeader_data();
+    void downloadAddressIgnoresHostHeader();
+    void loggedPathsStayOnOneLine_data();
+    void loggedPathsStayOnOneLine();
+    void slowOrIdleConnectionsAreClosed_data();
+    void slowOrIdleConnectionsAreClosed();
+    void connectionClosesAfterReplyWhenAsked_data();
+    void connectionClosesAfterReplyWhenAsked();
+    void newConnectionTakesTheIdlestPlace();
+    void connectionsBeingAnsweredAreNotCut();
 
     void programSetsLevels();
     void programServesOnLoopbackWithClientVersion();
@@ -257,18 +343,9 @@ void TestDevServiceHttp::offeredUpdateServesInstaller() {
 }
 
 void TestDevServiceHttp::versionCheckAnswersWhileDigestsRun() {
-    // Every key check waits until the test lets it go; the release is sure even on failure, or
-    // the service's end would wait for the held digest for ever.
-    auto gate = std::make_shared<QSemaphore>();
-    struct Release {
-        std::shared_ptr<QSemaphore> gate;
-        ~Release() { gate->release(100); }
-    } release{gate};
+    HeldDigests held;
     f = std::make_unique<ServedFixture>();
-    f->settings.verifyKey = [gate](const QString &key, const QString &stored) {
-        gate->acquire();
-        return password_hash::verify(key, stored);
-    };
+    held.holdIn(f->settings);
     QVERIFY(f->serve());
     QVERIFY(QCoro::waitFor(ApiService::registerUser(registrationFields("alice"))).success);
 
@@ -284,9 +361,10 @@ void TestDevServiceHttp::versionCheckAnswersWhileDigestsRun() {
     QVERIFY(!loggingIn.isReady());
     QVERIFY(!guessing.isReady());
 
-    gate->release(2);
+    held.release(2);
+    // The key matched: alice, not yet confirmed, is told to confirm her code.
     const ApiResult loggedIn = QCoro::waitFor(std::move(loggingIn));
-    QVERIFY2(loggedIn.success, qPrintable(loggedIn.toMapText()));
+    QCOMPARE(loggedIn.error.toString(), texts::enrolmentUnfinished);
     QCOMPARE(QCoro::waitFor(std::move(guessing)).error.toString(), texts::wrongCredentials);
 }
 
@@ -311,6 +389,23 @@ void TestDevServiceHttp::oversizedRequestIsRefusedOnItsHead_data() {
     QTest::newRow("head without end")
         << start + "X-Padding: " + QByteArray(BoundedTcpServer::maxHeadBytes, 'a') << 431
         << texts::headTooLarge;
+    QTest::newRow("bare line feeds")
+        << QByteArray("POST /register HTTP/1.1\nHost: 127.0.0.1\nContent-Length: 30000000\n\n")
+        << 413 << texts::bodyTooLarge;
+    QTest::newRow("bare line feeds behind a good request")
+        << QByteArray("GET /system/check_update HTTP/1.1\nHost: 127.0.0.1\n\n"
+                      "POST /register HTTP/1.1\nContent-Length: 70000\n\n")
+        << 413 << texts::bodyTooLarge;
+    QTest::newRow("bare carriage return") << start + "X-A: 1\rContent-Length: 99999999\r\n\r\n"
+                                          << 400 << texts::notAnObject;
+    QTest::newRow("folded field") << start + "X-A: 1\r\n Content-Length: 99999999\r\n\r\n"
+                                  << 400 << texts::notAnObject;
+    QTest::newRow("blank before the colon") << start + "Content-Length : 99999999\r\n\r\n"
+                                            << 400 << texts::notAnObject;
+    QTest::newRow("length with a sign") << start + "Content-Length: +5\r\n\r\n"
+                                        << 400 << texts::notAnObject;
+    QTest::newRow("length of 20 digits") << start + "Content-Length: 00000000000000000001\r\n\r\n"
+                                         << 413 << texts::bodyTooLarge;
     QTest::newRow("after a good request on the same connection")
         << "GET /system/check_update HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" + start +
                "Content-Length: 70000\r\n\r\n"
@@ -368,6 +463,184 @@ void TestDevServiceHttp::clientSeesWhenToRetry() {
     delete reply;
 }
 
+void TestDevServiceHttp::downloadAddressIgnoresHostHeader_data() {
+    QTest::addColumn<QUrl>("publicOrigin");
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<QString>("expected"); // "listening": the address listened on
+    QTest::newRow("foreign host, default origin")
+        << QUrl() << QByteArray("evil.example:80") << "listening";
+    QTest::newRow("no host, default origin") << QUrl() << QByteArray() << "listening";
+    QTest::newRow("host with a path in it")
+        << QUrl() << QByteArray("evil.example/steal?x=") << "listening";
+    QTest::newRow("foreign host, configured origin")
+        << QUrl(QStringLiteral("https://updates.example:8443")) << QByteArray("evil.example")
+        << "https://updates.example:8443";
+}
+
+void TestDevServiceHttp::downloadAddressIgnoresHostHeader() {
+    QFETCH(QUrl, publicOrigin);
+    QFETCH(QByteArray, host);
+    QFETCH(QString, expected);
+    f = std::make_unique<ServedFixture>();
+    QVERIFY(f->serve(QStringLiteral("2.0.0"), {}, publicOrigin));
+    const QByteArray request = "GET /system/check_update HTTP/1.1\r\n" +
+                               (host.isEmpty() ? QByteArray() : "Host: " + host + "\r\n") + "\r\n";
+    const QJsonObject update = bodyOf(rawExchange(QUrl(f->baseUrl).port(), request));
+    const QString origin = expected == QLatin1String("listening") ? f->baseUrl : expected;
+    QCOMPARE(update.value(QStringLiteral("download_url")).toString(),
+             origin + QLatin1String(HttpFront::installerPath));
+}
+
+void TestDevServiceHttp::loggedPathsStayOnOneLine_data() {
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("line feed") << QByteArray("/x%0a12:00:00%20forged%20line");
+    QTest::newRow("carriage return and line feed") << QByteArray("/login%0d%0aforged");
+    QTest::newRow("terminal escape") << QByteArray("/%1b[2J%1b]0;title%07");
+    QTest::newRow("line separator") << QByteArray("/x%e2%80%a8forged");
+    QTest::newRow("next line") << QByteArray("/x%c2%85forged");
+    QTest::newRow("very long") << "/" + QByteArray(8000, 'a');
+}
+
+void TestDevServiceHttp::loggedPathsStayOnOneLine() {
+    QFETCH(QByteArray, path);
+    LogCapture log;
+    for (const QByteArray &method : {QByteArray("GET"), QByteArray("POST")})
+        QVERIFY(!rawExchange(QUrl(f->baseUrl).port(),
+                             method + ' ' + path +
+                                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n\r\n{}")
+                     .isEmpty());
+    QVERIFY(!log.captured.isEmpty());
+    for (const QString &line : std::as_const(log.captured)) {
+        QVERIFY2(line.size() < 400, qPrintable(line.left(400)));
+        for (const QChar c : line)
+            QVERIFY2(c.isPrint(), qPrintable(line));
+    }
+}
+
+void TestDevServiceHttp::slowOrIdleConnectionsAreClosed_data() {
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<int>("status"); // of the reply before the close; 0 for none
+    QTest::newRow("nothing sent") << QByteArray() << 0;
+    QTest::newRow("half a head") << versionCheck.left(20) << 408;
+    QTest::newRow("a head sent slowly") << versionCheck.chopped(2) << 408;
+    QTest::newRow("half a body")
+        << QByteArray("POST /login HTTP/1.1\r\nContent-Length: 40\r\n\r\n{\"login\":") << 408;
+    QTest::newRow("idle after a reply") << versionCheck << 200;
+}
+
+void TestDevServiceHttp::slowOrIdleConnectionsAreClosed() {
+    QFETCH(QByteArray, sent);
+    QFETCH(int, status);
+    f = std::make_unique<ServedFixture>();
+    f->limits.requestTimeout = std::chrono::milliseconds(300);
+    f->limits.idleTimeout = std::chrono::milliseconds(600);
+    QVERIFY(f->serve());
+    Connection connection(f->baseUrl);
+    connection.socket.write(sent);
+    QVERIFY(connection.closedByService());
+    if (status == 0)
+        QCOMPARE(connection.received, QByteArray());
+    else
+        QVERIFY2(connection.received.startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '),
+                 connection.received.constData());
+}
+
+void TestDevServiceHttp::connectionClosesAfterReplyWhenAsked_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Connection: close")
+        << QByteArray("GET /system/check_update HTTP/1.1\r\nConnection: close\r\n\r\n") << true;
+    QTest::newRow("close among other options")
+        << QByteArray("GET /system/check_update HTTP/1.1\r\nConnection: TE, Close\r\n\r\n") << true;
+    QTest::newRow("HTTP/1.0") << QByteArray("GET /system/check_update HTTP/1.0\r\n\r\n") << true;
+    QTest::newRow("a POST with a body")
+        << QByteArray("POST /auto_login HTTP/1.1\r\nConnection: close\r\nContent-Length: "
+                      "13\r\n\r\n{\"token\":\"x\"}")
+        << true;
+    QTest::newRow("HTTP/1.0 kept alive")
+        << QByteArray("GET /system/check_update HTTP/1.0\r\nConnection: keep-alive\r\n\r\n")
+        << false;
+    QTest::newRow("HTTP/1.1") << versionCheck << false;
+}
+
+void TestDevServiceHttp::connectionClosesAfterReplyWhenAsked() {
+    QFETCH(QByteArray, request);
+    QFETCH(bool, closes);
+    // Idle connections would be closed only after a minute: a close now is the one asked for.
+    f = std::make_unique<ServedFixture>();
+    f->limits.idleTimeout = std::chrono::minutes(1);
+    QVERIFY(f->serve());
+    Connection connection(f->baseUrl);
+    QVERIFY(connection.exchange(request));
+    if (closes) {
+        QVERIFY(connection.closedByService());
+        QVERIFY(connection.received.endsWith('}'));
+    } else {
+        // Still open: a second request on it is answered.
+        QVERIFY(connection.exchange(versionCheck));
+        QVERIFY(connection.received.startsWith("HTTP/1.1 200 "));
+    }
+}
+
+void TestDevServiceHttp::newConnectionTakesTheIdlestPlace() {
+    f = std::make_unique<ServedFixture>();
+    f->limits.maxConnections = 10;
+    f->limits.maxPerAddress = 3;
+    QVERIFY(f->serve());
+    std::vector<std::unique_ptr<Connection>> held;
+    for (int i = 0; i < f->limits.maxPerAddress; ++i) {
+        held.push_back(std::make_unique<Connection>(f->baseUrl));
+        QVERIFY(held.back()->exchange(versionCheck));
+    }
+    // Half a head on the newest: still evictable, but after the idle ones.
+    held.back()->socket.write(versionCheck.left(10));
+    QTest::qWait(50);
+
+    Connection newcomer(f->baseUrl);
+    QVERIFY(newcomer.exchange(versionCheck));
+    QVERIFY(newcomer.received.startsWith("HTTP/1.1 200 "));
+    QVERIFY(held.front()->closedByService());
+    QVERIFY(held[1]->exchange(versionCheck));
+    // Idle ones go before those sending a request, even one that began sending earlier.
+    Connection another(f->baseUrl);
+    QVERIFY(another.exchange(versionCheck));
+    QVERIFY(newcomer.closedByService());
+    QVERIFY(held.back()->exchange(versionCheck.mid(10)));
+    QVERIFY(held.back()->received.startsWith("HTTP/1.1 200 "));
+    QVERIFY(held[1]->exchange(versionCheck));
+}
+
+void TestDevServiceHttp::connectionsBeingAnsweredAreNotCut() {
+    HeldDigests held;
+    f = std::make_unique<ServedFixture>();
+    f->limits.maxConnections = 2;
+    held.holdIn(f->settings);
+    QVERIFY(f->serve());
+    const QByteArray body = R"({"login":"%1","password":"wrong horse","totp_code":null})";
+    std::vector<std::unique_ptr<Connection>> answering;
+    for (const char *login : {"alice", "bob"}) {
+        answering.push_back(std::make_unique<Connection>(f->baseUrl));
+        const QByteArray json = QString::fromLatin1(body).arg(QLatin1String(login)).toLatin1();
+        answering.back()->socket.write("POST /login HTTP/1.1\r\nContent-Length: " +
+                                       QByteArray::number(json.size()) + "\r\n\r\n" + json);
+    }
+    QTRY_COMPARE(*f->keyChecks, 2); // both digests are held
+
+    Connection refused(f->baseUrl);
+    QVERIFY(refused.closedByService());
+    QVERIFY2(refused.received.startsWith("HTTP/1.1 503 "), refused.received.constData());
+    QVERIFY(refused.received.contains("\r\nRetry-After: 1\r\n"));
+    QCOMPARE(errorText(refused.received.mid(refused.received.indexOf("\r\n\r\n") + 4)),
+             texts::serviceBusy.arg(1));
+
+    held.release(2);
+    for (const auto &connection : answering) {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (connection->received += connection->socket.readAll()).endsWith('}'), 5000);
+        QVERIFY(connection->received.startsWith("HTTP/1.1 401 "));
+    }
+}
+
 void TestDevServiceHttp::programSetsLevels() {
     const auto run = [this](const QStringList &arguments) {
         QProcess program;
@@ -391,9 +664,16 @@ void TestDevServiceHttp::programSetsLevels() {
         run({QStringLiteral("set-level"), QStringLiteral("alice"), QStringLiteral("five")}).first,
         2);
     QCOMPARE(run({QStringLiteral("set-level"), QStringLiteral("alice")}).first, 2);
-    for (const char *option : {"--digest-threads", "--token-days", "--registration-minutes"})
-        for (const char *value : {"0", "-1", "many"}) {
-            const auto refused = run({QLatin1String(option), QLatin1String(value)});
+    const QList<std::pair<const char *, QStringList>> refusedValues = {
+        {"--digest-threads", {"0", "-1", "many"}},
+        {"--token-days", {"0", "-1", "many"}},
+        {"--registration-minutes", {"0", "-1", "many"}},
+        {"--public-url",
+         {"devbox:47800", "ftp://devbox", "http://", "http://devbox/api", "http://me@devbox",
+          "http://devbox/?x=1"}}};
+    for (const auto &[option, values] : refusedValues)
+        for (const QString &value : values) {
+            const auto refused = run({QLatin1String(option), value});
             QCOMPARE(refused.first, 2);
             QVERIFY2(refused.second.contains(QLatin1String(option)), qPrintable(refused.second));
         }
@@ -402,11 +682,19 @@ void TestDevServiceHttp::programSetsLevels() {
 
 void TestDevServiceHttp::programServesOnLoopbackWithClientVersion() {
     QProcess program;
+    // Started as a login shell would start it, with few descriptors allowed until raised.
+    program.setChildProcessModifier([] {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 256);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    });
     program.start(QStringLiteral(DEVSERVICE_BINARY),
                   {QStringLiteral("--db"), f->folder.filePath(QStringLiteral("served.sqlite")),
                    QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--verbose"),
                    QStringLiteral("--digest-threads"), QStringLiteral("3"),
-                   QStringLiteral("--token-days"), QStringLiteral("7")});
+                   QStringLiteral("--token-days"), QStringLiteral("7"),
+                   QStringLiteral("--public-url"), QStringLiteral("https://devbox.example:8443/")});
     QVERIFY(program.waitForStarted());
     static const QRegularExpression listening(
         QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
@@ -417,11 +705,22 @@ void TestDevServiceHttp::programServesOnLoopbackWithClientVersion() {
                              10000);
     ApiService::setBaseUrl(match.captured(1));
     QVERIFY2(output.contains(QStringLiteral("3 digest threads")), qPrintable(output));
+    // Connections run out at the service's cap, not at a login shell's descriptor limit.
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(program.processId()));
+    QVERIFY(limits.open(QIODevice::ReadOnly));
+    static const QRegularExpression openFiles(QStringLiteral("Max open files +(\\S+) +(\\S+)"));
+    const QRegularExpressionMatch descriptors =
+        openFiles.match(QString::fromLatin1(limits.readAll()));
+    QVERIFY(descriptors.hasMatch());
+    QCOMPARE(descriptors.captured(1), descriptors.captured(2));
 
     const ApiResult update = QCoro::waitFor(ApiService::checkUpdate());
     QVERIFY2(update.success, qPrintable(update.toMapText()));
     QCOMPARE(update.data[QStringLiteral("latest_version")].toString(),
              QStringLiteral(DROVIK_VERSION));
+    QCOMPARE(update.data[QStringLiteral("download_url")].toString(),
+             QStringLiteral("https://devbox.example:8443") +
+                 QLatin1String(HttpFront::installerPath));
     QVERIFY(QCoro::waitFor(ApiService::registerUser(registrationFields("carol"))).success);
     program.terminate();
     QVERIFY(program.waitForFinished(10000));

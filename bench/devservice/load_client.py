@@ -4,6 +4,11 @@ own user, while another client, a process of its own, asks for the version check
 before that, the version check is timed alone for as long. Prints one "name value" line per
 figure.
 
+Each user is registered and confirmed with its first one-time code; a log-in is the client's
+first step (key, no code), which costs the whole digest and is answered "ТРЕБУЕТСЯ КОД 2FA".
+A log-in turned away with 503 is counted apart and tried again after its Retry-After, as an
+operator would.
+
 The polling client is a process apart so that its timings are its own: in the load's process it
 would wait for the interpreter's lock behind the log-in threads, up to its 5 ms switch interval.
 
@@ -12,6 +17,9 @@ wall time), which tells a busy machine from a slow service.
 
 Usage: load_client.py PORT CLIENTS SECONDS [SERVICE_PID] [MAX_LOGINS] [POLL_MS]
 """
+import base64
+import hashlib
+import hmac
 import http.client
 import json
 import multiprocessing
@@ -22,20 +30,63 @@ import time
 
 HOST = "127.0.0.1"  # loopback only, whatever the arguments
 KEY = "bench-load-key"
+CODE_REQUIRED = "ТРЕБУЕТСЯ КОД 2FA"
 
 
-def request(port, method, path, body=None):
-    """One request on a connection of its own, as the client makes them: (status, seconds)."""
+def exchange(port, method, path, body=None):
+    """One request on a connection of its own, as the client makes them:
+    (status, seconds, decoded body, Retry-After in seconds or 0)."""
     started = time.perf_counter()
     connection = http.client.HTTPConnection(HOST, port, timeout=30)
     try:
         payload = json.dumps(body).encode() if body is not None else None
         connection.request(method, path, body=payload, headers={"Content-Type": "application/json"})
         reply = connection.getresponse()
-        reply.read()
-        return reply.status, time.perf_counter() - started
+        data = reply.read()
+        seconds = time.perf_counter() - started
+        retry_after = int(reply.getheader("Retry-After") or 0)
+        return reply.status, seconds, json.loads(data or b"{}"), retry_after
     finally:
         connection.close()
+
+
+def request(port, method, path, body=None):
+    status, seconds, _, _ = exchange(port, method, path, body)
+    return status, seconds
+
+
+def totp(secret, at):
+    """The RFC 6238 code (SHA-1, 30 s, 6 digits) of a base32 secret at a time."""
+    key = base64.b32decode(secret + "=" * (-len(secret) % 8))
+    digest = hmac.new(key, int(at // 30).to_bytes(8, "big"), hashlib.sha1).digest()
+    offset = digest[-1] & 0x0F
+    number = int.from_bytes(digest[offset:offset + 4], "big") & 0x7FFFFFFF
+    return f"{number % 1000000:06d}"
+
+
+def until_admitted(send):
+    """Sends again after the Retry-After of each 503."""
+    while True:
+        answer = send()
+        if answer[0] != 503:
+            return answer
+        time.sleep(max(answer[3], 1))
+
+
+def enrol(port, user):
+    """Registers and confirms a user, unless an earlier run did."""
+    status, _, body, _ = until_admitted(lambda: exchange(port, "POST", "/register", {
+        "login": user, "password": KEY, "first_name": "Bench", "last_name": "Load",
+        "birth_date": "01.01.1990", "telegram": ""}))
+    if status == 409:
+        return
+    if status != 200:
+        raise SystemExit(f"registering {user} answered {status}")
+    secret = body["totp_uri"].split("secret=")[1].split("&")[0]
+    status, _, _, _ = exchange(port, "POST", "/register/verify",
+                               {"login": user, "code": totp(secret, time.time())})
+    if status != 200:
+        raise SystemExit(f"confirming {user} answered {status}")
 
 
 def cpu_seconds(pid):
@@ -95,11 +146,7 @@ def main():
 
     users = [f"bench{index}" for index in range(clients)]
     for user in users:
-        status, _ = request(port, "POST", "/register", {
-            "login": user, "password": KEY, "first_name": "Bench", "last_name": "Load",
-            "birth_date": "01.01.1990", "telegram": ""})
-        if status not in (200, 409):
-            raise SystemExit(f"registering {user} answered {status}")
+        enrol(port, user)
 
     alone_poller = Poller(port, poll_seconds)
     alone_poller.start()
@@ -108,17 +155,24 @@ def main():
 
     stop = threading.Event()
     lock = threading.Lock()
-    logins, failures = [], []
+    logins, failures, turned_away = [], [], []
 
     def log_in(user):
         while not stop.is_set():
             with lock:
                 if len(logins) >= max_logins:
                     return
-            status, seconds = request(port, "POST", "/login",
-                                      {"login": user, "password": KEY, "totp_code": None})
+            status, seconds, body, retry_after = exchange(
+                port, "POST", "/login", {"login": user, "password": KEY, "totp_code": None})
             with lock:
-                (logins if status == 200 else failures).append(seconds)
+                if status == 503:
+                    turned_away.append(seconds)
+                elif status == 401 and body.get("error") == CODE_REQUIRED:
+                    logins.append(seconds)
+                else:
+                    failures.append((status, body.get("error")))
+            if status == 503:
+                stop.wait(max(retry_after, 1))
 
     poller = Poller(port, poll_seconds)
     workers = [threading.Thread(target=log_in, args=(user,)) for user in users]
@@ -140,13 +194,16 @@ def main():
     elapsed = time.perf_counter() - started
     cpu_used = cpu_seconds(service_pid) - cpu_before
     if failures:
-        raise SystemExit(f"{len(failures)} log-ins were refused")
+        raise SystemExit(f"{len(failures)} log-ins were refused, the first {failures[0]}")
 
     print(f"logins {len(logins)}")
     print(f"seconds {elapsed:.2f}")
     print(f"logins_per_second {len(logins) / elapsed:.2f}")
     print(f"login_p50_ms {percentile(logins, 0.50) * 1000:.1f}")
     print(f"login_p99_ms {percentile(logins, 0.99) * 1000:.1f}")
+    print(f"login_max_ms {max(logins, default=float('nan')) * 1000:.1f}")
+    print(f"turned_away {len(turned_away)}")
+    print(f"turned_away_p99_ms {percentile(turned_away, 0.99) * 1000:.1f}")
     print(f"check_alone_n {len(alone)}")
     print(f"check_alone_p99_ms {percentile(alone, 0.99) * 1000:.2f}")
     print(f"check_load_n {len(under_load)}")

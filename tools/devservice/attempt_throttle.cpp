@@ -1,8 +1,7 @@
 #include "attempt_throttle.h"
 
+#include <QList>
 #include <algorithm>
-
-namespace {} // namespace
 
 AttemptThrottle::AttemptThrottle(ThrottlePolicy policy)
     : _policy(policy) {}
@@ -24,6 +23,8 @@ void AttemptThrottle::recordFailure(const QString &identifier, const QDateTime &
         // What survived the sweep is recent; sweeping again before the table doubles is waste.
         _sweepAt = std::max(sweepThreshold, 2 * _records.size());
     }
+    if (!_records.contains(identifier) && _records.size() >= _policy.maxIdentifiers)
+        makeRoom(now);
     Record &record = _records[identifier];
     if (record.lastFailure.isValid() && !blockedFor(identifier, now) &&
         record.lastFailure.secsTo(now) >= _policy.memory.count())
@@ -47,5 +48,31 @@ void AttemptThrottle::forgetOld(const QDateTime &now) {
         const Record &record = entry.value();
         return !(record.blockedUntil.isValid() && record.blockedUntil > now) &&
                record.lastFailure.secsTo(now) >= _policy.memory.count();
+    });
+}
+
+void AttemptThrottle::makeRoom(const QDateTime &now) {
+    forgetOld(now);
+    if (_records.size() < _policy.maxIdentifiers)
+        return;
+    // An eighth at a time, so that a flood costs one pass over the table per many failures.
+    const auto forgottenAt = [this](const Record &record) {
+        const QDateTime memoryEnds = record.lastFailure.addSecs(_policy.memory.count());
+        return record.blockedUntil.isValid() ? std::max(memoryEnds, record.blockedUntil)
+                                             : memoryEnds;
+    };
+    QList<QDateTime> times;
+    times.reserve(_records.size());
+    for (const Record &record : std::as_const(_records))
+        times << forgottenAt(record);
+    const qsizetype evicted = std::max<qsizetype>(1, _records.size() / 8);
+    std::nth_element(times.begin(), times.begin() + (evicted - 1), times.end());
+    const QDateTime last = times[evicted - 1];
+    qsizetype left = evicted;
+    _records.removeIf([&](const auto &entry) {
+        if (left == 0 || forgottenAt(entry.value()) > last)
+            return false;
+        --left;
+        return true;
     });
 }

@@ -13,6 +13,10 @@ struct ThrottlePolicy {
     std::chrono::seconds longestBlock{15 * 60};
     // Failures this long ago, with no block left, are forgotten.
     std::chrono::seconds memory{60 * 60};
+    // The most identifiers counted at once (a few hundred bytes each). Past it, those that would
+    // be forgotten soonest make room: a flood of failures for new identifiers can only end early
+    // the oldest blocks, never grow the table.
+    qsizetype maxIdentifiers = 20000;
 };
 
 // Counts failed log-in, second-factor and verification attempts per identifier, known or not,
@@ -27,6 +31,7 @@ public:
                                                    const QDateTime &now) const;
     void recordFailure(const QString &identifier, const QDateTime &now);
     void recordSuccess(const QString &identifier);
+    qsizetype identifiersCounted() const { return _records.size(); }
 
 private:
     struct Record {
@@ -36,6 +41,8 @@ private:
     };
     // Keeps the table small when many identifiers are tried once each.
     void forgetOld(const QDateTime &now);
+    // Makes room for a new identifier in a full table.
+    void makeRoom(const QDateTime &now);
 
     // Forgetting is a sweep over the whole table, done only when it has grown this large.
     static constexpr qsizetype sweepThreshold = 4096;

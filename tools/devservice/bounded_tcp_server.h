@@ -1,23 +1,31 @@
 #pragma once
 
-#include <QByteArray>
+#include <QList>
+#include <QPointer>
 #include <QTcpServer>
 
-class QTcpSocket;
+#include "connection_limits.h"
 
-// A listening socket for QHttpServer that refuses a request on its head alone when the head is
-// too long, the declared body is over the limit, or the body's length is not declared. The HTTP
-// server buffers whatever it reads, so a refused request never reaches it: each connection's
-// bytes pass this guard first, and a refused connection is answered, then drained and closed.
+class ConnectionGuard;
+
+// A listening socket for QHttpServer that puts a ConnectionGuard on every connection and keeps
+// the number of connections, overall and per client address, within the limits: a new
+// connection beyond them takes the place of the one idle (or sending its request) the longest,
+// and when every one is being answered, it is refused with 503.
 class BoundedTcpServer : public QTcpServer {
 public:
     static constexpr qsizetype maxHeadBytes = 16 * 1024;
 
-    BoundedTcpServer(qsizetype maxBodyBytes, QObject *parent = nullptr);
+    BoundedTcpServer(qsizetype maxBodyBytes, ConnectionLimits limits, QObject *parent = nullptr);
 
 protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
+    // Makes room for a connection from the given address; false when none can be made.
+    bool makeRoom(const QTcpSocket &newcomer);
+
     qsizetype _maxBodyBytes;
+    ConnectionLimits _limits;
+    QList<QPointer<ConnectionGuard>> _guards;
 };

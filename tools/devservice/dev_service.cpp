@@ -1,6 +1,7 @@
 #include "dev_service.h"
 
 #include <QCoroFuture>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QUrl>
 #include <QtConcurrent>
@@ -20,11 +21,13 @@ namespace {
 enum Status {
     badRequest = 400,
     unauthorized = 401,
+    forbidden = 403,
     notFound = 404,
     conflict = 409,
     payloadTooLarge = 413,
     tooManyRequests = 429,
-    internalError = 500
+    internalError = 500,
+    serviceUnavailable = 503
 };
 
 QString enrolmentUri(const QString &login, const QString &secret) {
@@ -32,11 +35,18 @@ QString enrolmentUri(const QString &login, const QString &secret) {
         .arg(QString::fromLatin1(QUrl::toPercentEncoding(login)), secret);
 }
 
-ServiceReply tooManyAttempts(std::chrono::seconds wait) {
-    ServiceReply reply =
-        ServiceReply::error(tooManyRequests, texts::tooManyAttempts.arg(wait.count()));
+ServiceReply retryLater(int status, const QString &text, std::chrono::seconds wait) {
+    ServiceReply reply = ServiceReply::error(status, text.arg(wait.count()));
     reply.retryAfterSeconds = int(wait.count());
     return reply;
+}
+
+ServiceReply tooManyAttempts(std::chrono::seconds wait) {
+    return retryLater(tooManyRequests, texts::tooManyAttempts, wait);
+}
+
+ServiceReply tooBusy(std::chrono::seconds wait) {
+    return retryLater(serviceUnavailable, texts::serviceBusy, wait);
 }
 
 // A well-formed digest that no key matches, with the iteration count of real ones.
@@ -48,14 +58,18 @@ QString absentUserDigest(int iterations) {
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(digest.toBase64()));
 }
 
-// Runs a digest on the pool. Its threads run only on time nothing else wants, so that cheap
-// requests are answered at once while digests are under way.
+// Runs a digest on the pool; its result comes with the time it ran. The threads run only on
+// time nothing else wants, so that cheap requests are answered at once while digests are under
+// way.
 template <typename Function, typename... Args>
 auto onDigestThread(QThreadPool &pool, Function function, Args... args) {
     return QtConcurrent::run(&pool, [function = std::move(function), args...] {
         thread_local const bool backgroundTurns = (cpu_slices::preferBackgroundTurns(), true);
         (void)backgroundTurns;
-        return function(args...);
+        QElapsedTimer clock;
+        clock.start();
+        auto result = function(args...);
+        return std::pair(std::move(result), std::chrono::nanoseconds(clock.nsecsElapsed()));
     });
 }
 
@@ -69,6 +83,8 @@ DevService::DevService(UserStore &store, ServiceSettings settings)
     : _store(store)
     , _settings(std::move(settings))
     , _throttle(_settings.throttle)
+    , _digestAdmission(std::max(1, _settings.digestThreads), _settings.digestDeadline,
+                       _settings.mostDigestsUnderWay)
     , _absentUserDigest(absentUserDigest(_settings.passwordIterations)) {
     _digestPool.setMaxThreadCount(std::max(1, _settings.digestThreads));
 }
@@ -134,11 +150,14 @@ QCoro::Task<ServiceReply> DevService::registerUser(JsonFields fields) {
     if (failed)
         co_return ServiceReply::error(internalError, texts::internalFailure);
 
+    if (const std::optional<std::chrono::seconds> wait = _digestAdmission.admit())
+        co_return tooBusy(*wait);
     const QPointer<DevService> alive(this);
-    const QString digest = co_await onDigestThread(_digestPool, _settings.digestKey, form.password,
-                                                   _settings.passwordIterations);
+    const auto [digest, took] = co_await onDigestThread(
+        _digestPool, _settings.digestKey, form.password, _settings.passwordIterations);
     if (!alive)
         co_return ServiceReply::error(internalError, texts::internalFailure);
+    _digestAdmission.finished(took);
 
     UserRecord user;
     user.login = form.login;
@@ -170,21 +189,20 @@ QCoro::Task<ServiceReply> DevService::verifyRegistration(JsonFields fields) {
         co_return ServiceReply::error(badRequest, fields.error());
     if (std::optional<ServiceReply> refusal = throttled(login))
         co_return *refusal;
-    auto found = registeredUser(login);
-    if (const auto *refusal = std::get_if<ServiceReply>(&found)) {
-        if (refusal->status == notFound)
-            _throttle.recordFailure(login, _settings.now());
-        co_return *refusal;
+    bool failed = false;
+    std::optional<UserRecord> user = activeUser(login, &failed);
+    if (failed)
+        co_return ServiceReply::error(internalError, texts::internalFailure);
+    // Unknown, unconfirmed and confirmed identifiers get one refusal for a code that does not
+    // match, so that the answer does not tell which identifiers exist.
+    const std::optional<qint64> step = user ? matchingCodeStep(*user, code) : std::nullopt;
+    if (!step) {
+        countFailure(login);
+        co_return ServiceReply::error(unauthorized, texts::wrongCode);
     }
-    UserRecord *user = std::get_if<UserRecord>(&found);
     // Once enabled, a code alone must not hand out tokens: that is the log-in's job, with the key.
     if (user->totpEnabled)
         co_return ServiceReply::error(conflict, texts::alreadyVerified);
-    const std::optional<qint64> step = matchingCodeStep(*user, code);
-    if (!step) {
-        _throttle.recordFailure(login, _settings.now());
-        co_return ServiceReply::error(unauthorized, texts::wrongCode);
-    }
     // The enrolment code is spent like any other: it cannot log in a second time.
     if (!_store.enableTotp(login) || !_store.acceptCodeStep(login, *step))
         co_return ServiceReply::error(internalError, texts::internalFailure);
@@ -212,31 +230,38 @@ QCoro::Task<ServiceReply> DevService::login(JsonFields fields) {
     // An unknown identifier runs the same digest against a stand-in, so that the time taken
     // does not tell which identifiers exist.
     const QString stored = user ? user->passwordHash : _absentUserDigest;
-    _digestsUnderWay.insert(login);
+    if (const std::optional<std::chrono::seconds> wait = _digestAdmission.admit())
+        co_return tooBusy(*wait);
+    // A malformed identifier cannot be guessed into; it is not worth keeping.
+    if (wellFormedLogin(login))
+        _digestsUnderWay.insert(login);
     const QPointer<DevService> alive(this);
-    const bool keyMatches =
+    const auto [keyMatches, took] =
         co_await onDigestThread(_digestPool, _settings.verifyKey, password, stored);
     if (!alive)
         co_return ServiceReply::error(internalError, texts::internalFailure);
+    _digestAdmission.finished(took);
     _digestsUnderWay.remove(login);
 
     // One answer for an unknown identifier and a wrong key, so neither is confirmed alone.
     if (!user || !keyMatches) {
-        _throttle.recordFailure(login, _settings.now());
+        countFailure(login);
         co_return ServiceReply::error(unauthorized, texts::wrongCredentials);
     }
-    if (user->totpEnabled) {
-        if (code.isEmpty())
-            co_return ServiceReply::error(unauthorized, texts::codeRequired);
-        const std::optional<qint64> step = matchingCodeStep(*user, code);
-        if (!step) {
-            _throttle.recordFailure(login, _settings.now());
-            co_return ServiceReply::error(unauthorized, texts::wrongCode);
-        }
-        if (!_store.acceptCodeStep(login, *step)) {
-            _throttle.recordFailure(login, _settings.now());
-            co_return ServiceReply::error(unauthorized, texts::codeUsed);
-        }
+    // Until its first code is confirmed, a registration has no second factor to ask for: the key
+    // alone must not stand in for both.
+    if (!user->totpEnabled)
+        co_return ServiceReply::error(forbidden, texts::enrolmentUnfinished);
+    if (code.isEmpty())
+        co_return ServiceReply::error(unauthorized, texts::codeRequired);
+    const std::optional<qint64> step = matchingCodeStep(*user, code);
+    if (!step) {
+        countFailure(login);
+        co_return ServiceReply::error(unauthorized, texts::wrongCode);
+    }
+    if (!_store.acceptCodeStep(login, *step)) {
+        countFailure(login);
+        co_return ServiceReply::error(unauthorized, texts::codeUsed);
     }
     _throttle.recordSuccess(login);
     qCInfo(lcDevService).noquote() << login << "logged in";
@@ -269,18 +294,24 @@ QCoro::Task<ServiceReply> DevService::acceptLegal(JsonFields fields) {
     const QString login = normalisedLogin(fields.text(QStringLiteral("username")));
     if (!fields.ok())
         co_return ServiceReply::error(badRequest, fields.error());
-    auto found = registeredUser(login);
-    if (const auto *refusal = std::get_if<ServiceReply>(&found))
-        co_return *refusal;
-    UserRecord *user = std::get_if<UserRecord>(&found);
-    if (!_store.recordLegalAcceptance(login))
+    // The request carries no credential, so its answer must not tell a known identifier from an
+    // unknown one: every one gets the same, and only a confirmed operator's acceptance is kept.
+    bool failed = false;
+    const std::optional<UserRecord> user = activeUser(login, &failed);
+    if (failed)
         co_return ServiceReply::error(internalError, texts::internalFailure);
-    user->legalAccepted = true;
-    qCInfo(lcDevService).noquote() << login << "accepted the contract";
-    co_return ServiceReply::ok(profile(*user));
+    if (user && user->totpEnabled) {
+        if (!_store.recordLegalAcceptance(login))
+            co_return ServiceReply::error(internalError, texts::internalFailure);
+        qCInfo(lcDevService).noquote() << login << "accepted the contract";
+    }
+    co_return ServiceReply::ok({{QStringLiteral("legal_accepted"), true}});
 }
 
 std::optional<UserRecord> DevService::activeUser(const QString &login, bool *failed) {
+    // No registered identifier has another form: anything else is not worth a query.
+    if (!wellFormedLogin(login))
+        return std::nullopt;
     std::optional<UserRecord> user = _store.findUser(login, failed);
     if (!user || user->totpEnabled ||
         user->createdAt.addSecs(_settings.registrationLifetime.count()) > _settings.now())
@@ -290,23 +321,21 @@ std::optional<UserRecord> DevService::activeUser(const QString &login, bool *fai
     return std::nullopt;
 }
 
-std::variant<UserRecord, ServiceReply> DevService::registeredUser(const QString &login) {
-    bool failed = false;
-    std::optional<UserRecord> user = activeUser(login, &failed);
-    if (failed)
-        return ServiceReply::error(internalError, texts::internalFailure);
-    if (!user)
-        return ServiceReply::error(notFound, texts::unknownUser);
-    return *user;
-}
-
 std::optional<ServiceReply> DevService::throttled(const QString &login) const {
+    if (!wellFormedLogin(login))
+        return std::nullopt;
     if (const std::optional<std::chrono::seconds> wait =
             _throttle.blockedFor(login, _settings.now()))
         return tooManyAttempts(*wait);
     if (_digestsUnderWay.contains(login))
         return tooManyAttempts(std::chrono::seconds(1));
     return std::nullopt;
+}
+
+void DevService::countFailure(const QString &login) {
+    // Only identifiers that could exist are counted, so that the table holds short keys alone.
+    if (wellFormedLogin(login))
+        _throttle.recordFailure(login, _settings.now());
 }
 
 std::optional<qint64> DevService::matchingCodeStep(const UserRecord &user,

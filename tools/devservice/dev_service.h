@@ -15,9 +15,9 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <variant>
 
 #include "attempt_throttle.h"
+#include "digest_admission.h"
 #include "password_hash.h"
 #include "user_store.h"
 
@@ -45,6 +45,10 @@ struct ServiceSettings {
     // A registration whose one-time code is not confirmed within this time is forgotten.
     std::chrono::seconds registrationLifetime = std::chrono::minutes(15);
     ThrottlePolicy throttle;
+    // Digests are admitted only as many as can be expected to end within this time, a margin
+    // short of the client's 5 s; and never more than the most at once. Past that, 503.
+    std::chrono::milliseconds digestDeadline = std::chrono::seconds(3);
+    int mostDigestsUnderWay = 256;
     // The password digests, replaceable so that tests can count or hold them. They run on the
     // digest threads and must not touch anything shared.
     std::function<bool(const QString &key, const QString &stored)> verifyKey =
@@ -78,12 +82,13 @@ private:
     QCoro::Task<ServiceReply> acceptLegal(JsonFields fields);
 
     // The user as stored, unless it is a registration left unconfirmed for too long, which is
-    // removed so that its identifier is free again. A database failure sets *failed.
+    // removed so that its identifier is free again; nullopt at once for an identifier of a form
+    // no registration has. A database failure sets *failed.
     std::optional<UserRecord> activeUser(const QString &login, bool *failed);
-    // The user the request names, or the refusal when there is none.
-    std::variant<UserRecord, ServiceReply> registeredUser(const QString &login);
     // The refusal for an identifier that is blocked or already has a digest under way.
     std::optional<ServiceReply> throttled(const QString &login) const;
+    // Counts a failed attempt against the identifier.
+    void countFailure(const QString &login);
     // The time step of the code, when it is one of the user's current codes.
     std::optional<qint64> matchingCodeStep(const UserRecord &user, const QString &code) const;
     QJsonObject profile(const UserRecord &user) const;
@@ -92,6 +97,7 @@ private:
     UserStore &_store;
     ServiceSettings _settings;
     AttemptThrottle _throttle;
+    DigestAdmission _digestAdmission;
     // Stands in for the stored digest of an unknown identifier, so that it costs the same work.
     QString _absentUserDigest;
     // One digest at a time per identifier: parallel guesses would outrun the throttle.

@@ -35,6 +35,11 @@ QString methodName(QHttpServerRequest::Method method) {
         .toUpper();
 }
 
+// The path as the client sent it may hold anything, a line break included.
+QString loggedPath(const QHttpServerRequest &request) {
+    return loggable(request.url().path());
+}
+
 QByteArray compactJson(const QJsonObject &object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -64,16 +69,17 @@ QCoro::Task<> answerLater(DevService &service, QString endpoint, QByteArray body
 
 } // namespace
 
-HttpFront::HttpFront(DevService &service, QString installerFile)
+HttpFront::HttpFront(DevService &service, QString installerFile, QUrl publicOrigin)
     : _service(service)
-    , _installerFile(std::move(installerFile)) {
+    , _installerFile(std::move(installerFile))
+    , _origin(std::move(publicOrigin)) {
     for (const QString &endpoint : DevService::postEndpoints()) {
         _server.route(
             QLatin1Char('/') + endpoint,
             [this, endpoint](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
                 const QString method = methodName(request.method());
                 if (request.method() != QHttpServerRequest::Method::Post) {
-                    qCDebug(lcDevService).noquote() << method << request.url().path() << "-> 405";
+                    qCDebug(lcDevService).noquote() << method << loggedPath(request) << "-> 405";
                     responder.write(compactJson(ServiceReply::error(int(Status::MethodNotAllowed),
                                                                     texts::methodNotAllowed)
                                                     .body),
@@ -88,7 +94,7 @@ HttpFront::HttpFront(DevService &service, QString installerFile)
                   [this](const QHttpServerRequest &request) {
                       if (request.method() != QHttpServerRequest::Method::Get)
                           return methodNotAllowed("GET");
-                      return jsonResponse(_service.checkUpdate(installerUrl(request).toString()));
+                      return jsonResponse(_service.checkUpdate(installerUrl().toString()));
                   });
     _server.route(QLatin1String(installerPath), [this](const QHttpServerRequest &request) {
         if (request.method() != QHttpServerRequest::Method::Get)
@@ -96,21 +102,22 @@ HttpFront::HttpFront(DevService &service, QString installerFile)
         return installer();
     });
     _server.afterRequest([](QHttpServerResponse &&response, const QHttpServerRequest &request) {
-        qCDebug(lcDevService).noquote() << methodName(request.method()) << request.url().path()
+        qCDebug(lcDevService).noquote() << methodName(request.method()) << loggedPath(request)
                                         << "->" << int(response.statusCode());
         return std::move(response);
     });
     _server.setMissingHandler(
         [](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
             qCDebug(lcDevService).noquote()
-                << methodName(request.method()) << request.url().path() << "-> 404";
+                << methodName(request.method()) << loggedPath(request) << "-> 404";
             responder.write(compactJson(ServiceReply::error(404, texts::unknownEndpoint).body),
                             "application/json", Status::NotFound);
         });
 }
 
-quint16 HttpFront::listen(const QHostAddress &address, quint16 port) {
-    auto *listener = new BoundedTcpServer(DevService::maxBodyBytes);
+quint16 HttpFront::listen(const QHostAddress &address, quint16 port,
+                          const ConnectionLimits &limits) {
+    auto *listener = new BoundedTcpServer(DevService::maxBodyBytes, limits);
     quint16 bound = 0;
     if (listener->listen(address, port)) {
         bound = listener->serverPort();
@@ -118,24 +125,21 @@ quint16 HttpFront::listen(const QHostAddress &address, quint16 port) {
     } else {
         delete listener;
     }
-    const bool anyAddress = address == QHostAddress::Any || address == QHostAddress::AnyIPv4 ||
-                            address == QHostAddress::AnyIPv6;
-    _origin.setScheme(QStringLiteral("http"));
-    _origin.setHost(anyAddress ? QStringLiteral("127.0.0.1") : address.toString());
-    _origin.setPort(bound);
+    if (_origin.isEmpty()) {
+        const bool anyAddress = address == QHostAddress::Any || address == QHostAddress::AnyIPv4 ||
+                                address == QHostAddress::AnyIPv6;
+        _origin.setScheme(QStringLiteral("http"));
+        _origin.setHost(anyAddress ? QStringLiteral("127.0.0.1") : address.toString());
+        _origin.setPort(bound);
+    }
     return bound;
 }
 
-QUrl HttpFront::installerUrl(const QHttpServerRequest &request) const {
-    // Offered under the address the client reached the service by; a request without a usable
-    // Host header gets the address the service listens on.
-    QUrl url = request.url();
-    if (request.value("Host").isEmpty() || !url.isValid() || url.host().isEmpty() ||
-        url.port() == 0)
-        url = _origin;
+QUrl HttpFront::installerUrl() const {
+    // Never from the request's Host header: whoever sends the request would choose where the
+    // client downloads its installer from.
+    QUrl url = _origin;
     url.setPath(QLatin1String(installerPath));
-    url.setQuery(QString());
-    url.setFragment(QString());
     return url;
 }
 

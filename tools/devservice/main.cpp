@@ -7,12 +7,14 @@
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QThread>
+#include <QUrl>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 
 #include "cpu_slices.h"
+#include "descriptor_limit.h"
 #include "dev_service.h"
 #include "devservice_log.h"
 #include "http_front.h"
@@ -22,6 +24,9 @@
 namespace {
 
 constexpr quint16 defaultPort = 47800;
+// Descriptors kept beyond the connections: the database, the log, the listening socket, and a
+// connection refused past the cap while its refusal drains.
+constexpr long reservedDescriptors = 64;
 
 void fail(const QString &message) {
     std::fprintf(stderr, "drovik-devservice: %s\n", qPrintable(message));
@@ -66,6 +71,8 @@ struct ServeOptions {
     int digestThreads = 1;
     int tokenDays = 30;
     int registrationMinutes = 15;
+    // Empty: the address listened on.
+    QUrl publicOrigin;
 };
 
 // A whole number of at least 1 from the named option, or nullopt after saying what is wrong.
@@ -77,6 +84,22 @@ std::optional<int> positiveOption(const QCommandLineParser &options, const QStri
         return std::nullopt;
     }
     return value;
+}
+
+// An origin given as scheme, host and optional port, or nullopt after saying what is wrong.
+std::optional<QUrl> originOption(const QString &text) {
+    QUrl origin(text, QUrl::StrictMode);
+    const bool webScheme =
+        origin.scheme() == QLatin1String("http") || origin.scheme() == QLatin1String("https");
+    if (!origin.isValid() || !webScheme || origin.host().isEmpty() ||
+        !origin.userInfo().isEmpty() || (!origin.path().isEmpty() && origin.path() != "/") ||
+        origin.hasQuery() || origin.hasFragment()) {
+        fail(QStringLiteral("--public-url needs an origin such as http://host:port, not \"%1\"")
+                 .arg(text));
+        return std::nullopt;
+    }
+    origin.setPath(QString());
+    return origin;
 }
 
 std::optional<ServeOptions> serveOptions(const QCommandLineParser &options) {
@@ -102,6 +125,13 @@ std::optional<ServeOptions> serveOptions(const QCommandLineParser &options) {
     serve.digestThreads = *threads;
     serve.tokenDays = *tokenDays;
     serve.registrationMinutes = *registrationMinutes;
+    if (options.isSet(QStringLiteral("public-url"))) {
+        const std::optional<QUrl> origin =
+            originOption(options.value(QStringLiteral("public-url")));
+        if (!origin)
+            return std::nullopt;
+        serve.publicOrigin = *origin;
+    }
     serve.latestVersion = options.isSet(QStringLiteral("update-version"))
                               ? options.value(QStringLiteral("update-version"))
                               : QStringLiteral(DROVIK_CLIENT_VERSION);
@@ -127,8 +157,13 @@ int serve(QCoreApplication &app, UserStore &store, const ServeOptions &options) 
     settings.tokenLifetime = std::chrono::days(options.tokenDays);
     settings.registrationLifetime = std::chrono::minutes(options.registrationMinutes);
     DevService service(store, settings);
-    HttpFront front(service, options.installer);
-    const quint16 bound = front.listen(options.address, options.port);
+    HttpFront front(service, options.installer, options.publicOrigin);
+    ConnectionLimits limits;
+    if (const long descriptors = raiseDescriptorLimit(); descriptors > 0)
+        limits.maxConnections =
+            int(std::clamp<long>(descriptors - reservedDescriptors, 1, limits.maxConnections));
+    limits.maxPerAddress = std::min(limits.maxPerAddress, limits.maxConnections);
+    const quint16 bound = front.listen(options.address, options.port, limits);
     if (bound == 0) {
         fail(QStringLiteral("cannot listen on %1 port %2")
                  .arg(options.address.toString())
@@ -143,11 +178,13 @@ int serve(QCoreApplication &app, UserStore &store, const ServeOptions &options) 
                              : options.address.toString();
     qCInfo(lcDevService).noquote()
         << QStringLiteral("listening on http://%1:%2, database %3, offering client version %4,"
-                          " %5 digest threads")
+                          " %5 digest threads, up to %6 connections (%7 per address)")
                .arg(host)
                .arg(bound)
                .arg(store.path(), options.latestVersion)
-               .arg(options.digestThreads);
+               .arg(options.digestThreads)
+               .arg(limits.maxConnections)
+               .arg(limits.maxPerAddress);
     return app.exec();
 }
 
@@ -184,6 +221,10 @@ int main(int argc, char *argv[]) {
          QStringLiteral("VERSION")},
         {QStringLiteral("update-file"), QStringLiteral("Installer to serve with that version."),
          QStringLiteral("FILE")},
+        {QStringLiteral("public-url"),
+         QStringLiteral("Origin the installer's address is given under [default: the address "
+                        "listened on]."),
+         QStringLiteral("URL")},
         {QStringLiteral("digest-threads"),
          QStringLiteral("Threads that run password digests [default: the core count]."),
          QStringLiteral("N"), QString::number(std::max(1, QThread::idealThreadCount()))},

@@ -38,14 +38,19 @@ QString normalisedLogin(const QString &login) {
     return login.trimmed().toLower();
 }
 
-QString registrationError(const RegistrationForm &form, const QDate &today) {
-    // Anchored patterns: "$" alone would also accept a trailing line break.
+bool wellFormedLogin(const QString &login) {
+    // Anchored: "$" alone would also accept a trailing line break.
     static const QRegularExpression loginPattern(
         QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9_.-]{3,32}")));
+    // The length first, so that a huge text costs no match.
+    return login.size() <= 32 && loginPattern.match(login).hasMatch();
+}
+
+QString registrationError(const RegistrationForm &form, const QDate &today) {
     static const QRegularExpression telegramPattern(
         QRegularExpression::anchoredPattern(QStringLiteral("(@[A-Za-z0-9_]{0,32})?")));
 
-    if (!loginPattern.match(form.login).hasMatch())
+    if (!wellFormedLogin(form.login))
         return texts::badLogin;
     const qsizetype passwordLength = characters(form.password);
     if (passwordLength < minPasswordLength || passwordLength > maxPasswordLength)

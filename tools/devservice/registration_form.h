@@ -15,6 +15,8 @@ struct RegistrationForm {
 
 // Identifiers are compared without surrounding blanks and in small letters.
 QString normalisedLogin(const QString &login);
+// Whether a normalised identifier has the form every registered one has.
+bool wellFormedLogin(const QString &login);
 
 // The refusal text for the first field that breaks the rules, or an empty text when the form
 // is acceptable on the given day. Expects login already normalised and names trimmed.

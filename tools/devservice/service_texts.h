@@ -9,9 +9,10 @@ inline const QString codeRequired = QStringLiteral("ТРЕБУЕТСЯ КОД 2F
 inline const QString wrongCode = QStringLiteral("НЕВЕРНЫЙ КОД 2FA");
 inline const QString wrongCredentials = QStringLiteral("НЕВЕРНЫЙ ИДЕНТИФИКАТОР ИЛИ КЛЮЧ ДОСТУПА");
 inline const QString unknownToken = QStringLiteral("ТОКЕН НЕДЕЙСТВИТЕЛЕН");
-inline const QString unknownUser = QStringLiteral("ИДЕНТИФИКАТОР НЕ НАЙДЕН");
 inline const QString loginTaken = QStringLiteral("ИДЕНТИФИКАТОР УЖЕ ЗАНЯТ");
 inline const QString alreadyVerified = QStringLiteral("РЕГИСТРАЦИЯ УЖЕ ПОДТВЕРЖДЕНА");
+inline const QString enrolmentUnfinished =
+    QStringLiteral("РЕГИСТРАЦИЯ НЕ ЗАВЕРШЕНА: ПОДТВЕРДИТЕ ПЕРВЫЙ КОД 2FA");
 inline const QString codeUsed = QStringLiteral("КОД 2FA УЖЕ ИСПОЛЬЗОВАН: ДОЖДИТЕСЬ СЛЕДУЮЩЕГО");
 inline const QString tooManyAttempts =
     QStringLiteral("СЛИШКОМ МНОГО ПОПЫТОК. ПОВТОРИТЕ ЧЕРЕЗ %1 С");
@@ -23,6 +24,9 @@ inline const QString bodyTooLarge = QStringLiteral("НЕКОРРЕКТНЫЙ З�
 inline const QString headTooLarge =
     QStringLiteral("НЕКОРРЕКТНЫЙ ЗАПРОС: СЛИШКОМ БОЛЬШИЕ ЗАГОЛОВКИ");
 inline const QString lengthRequired = QStringLiteral("НЕКОРРЕКТНЫЙ ЗАПРОС: НЕ УКАЗАНА ДЛИНА ТЕЛА");
+inline const QString requestTimeout =
+    QStringLiteral("НЕКОРРЕКТНЫЙ ЗАПРОС: НЕ ПОЛУЧЕН ЦЕЛИКОМ ВОВРЕМЯ");
+inline const QString serviceBusy = QStringLiteral("СЕРВИС ПЕРЕГРУЖЕН. ПОВТОРИТЕ ЧЕРЕЗ %1 С");
 inline const QString unknownEndpoint = QStringLiteral("НЕИЗВЕСТНЫЙ АДРЕС API");
 inline const QString methodNotAllowed = QStringLiteral("МЕТОД НЕ ПОДДЕРЖИВАЕТСЯ");
 inline const QString noInstaller = QStringLiteral("УСТАНОВЩИК НЕ ПРЕДОСТАВЛЕН");
