@@ -8,6 +8,7 @@
 
 #include "app/drovik_app.h"
 #include "app/edge_resize.h"
+#include "app/window_placement.h"
 #include "kit/theme.h"
 #include "kit/window_system.h"
 #include "platform/allocator_policy.h"
@@ -28,18 +29,19 @@ QScreen *screenForNewWindow() {
 }
 
 // The window options, in order, before the window is first shown: no native title bar, the
-// normal state, 1280x720 centred on the pointer's display, at least 1024x600, a transparent
-// native background wherever the desktop can show one, and a taskbar entry.
+// normal state, 1280x720 (less on a smaller screen) centred on the pointer's display, at least
+// 1024x600, a transparent native background wherever the desktop can show one, and a taskbar
+// entry.
 void prepareWindow(DrovikApp &window) {
+    constexpr QSize preferredSize(1280, 720);
+    constexpr QSize minimumSize(1024, 600);
     window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     window.setWindowState(Qt::WindowNoState);
-    window.resize(1280, 720);
-    if (QScreen *screen = screenForNewWindow()) {
-        QRect frame(QPoint(), window.size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
-    window.setMinimumSize(1024, 600);
+    window.resize(preferredSize);
+    if (QScreen *screen = screenForNewWindow())
+        window.setGeometry(
+            firstWindowGeometry(screen->availableGeometry(), preferredSize, minimumSize));
+    window.setMinimumSize(minimumSize);
     if (WindowSystem::current().showsTranslucency())
         window.setAttribute(Qt::WA_TranslucentBackground);
 }
