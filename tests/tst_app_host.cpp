@@ -157,6 +157,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!app->notice()->isVisible(), 1000);
     }
 
+    // The window's icon is the client's artwork in each size from 16 to 256 px, drawn, not
+    // scaled from one picture: the emblem's cyan centre (edged by smoothing at 16 px) at the
+    // middle of every rendition.
+    void iconHasEveryRendition() {
+        const QIcon icon = DrovikApp::applicationIcon();
+        const QList<QSize> expected{{16, 16}, {22, 22}, {24, 24},   {32, 32},
+                                    {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+        QCOMPARE(icon.availableSizes(), expected);
+        for (const QSize &size : expected) {
+            const QImage image = icon.pixmap(size).toImage();
+            QCOMPARE(image.size(), size);
+            const QColor middle = image.pixelColor(size.width() / 2, size.height() / 2);
+            QVERIFY2(middle.red() < 32 && middle.green() > 224 && middle.blue() > 224,
+                     qPrintable(middle.name()));
+            QVERIFY(image.pixelColor(0, 0).alpha() < 128); // the rounded corner
+        }
+    }
+
     // The first frame: 1280x720 centred where the screen's usable area holds it; on a smaller
     // one no larger than the area and never below 1024x600, with the title bar on the screen.
     void firstGeometryFitsTheScreen_data() {
