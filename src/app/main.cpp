@@ -71,13 +71,19 @@ int main(int argc, char *argv[]) {
         return *exitCode;
     if (argc > 1 && !argumentsAccepted(argc, argv))
         return EXIT_FAILURE;
+    if (!NativePlatform::displayAvailable()) {
+        std::fprintf(stderr, "drovik: no display found: start it in a desktop session (X11 or "
+                             "Wayland)\n");
+        return EXIT_FAILURE;
+    }
+    const QByteArray launchToken = NativePlatform::launchToken();
     FontWarmUp fonts;
     NativePlatform::beforeApplication();
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(DROVIK_VERSION));
     SingleInstance instance(QStringLiteral("drovik"));
     if (!instance.isFirst()) {
-        if (!instance.activateFirst())
+        if (!instance.activateFirst(launchToken))
             std::fprintf(stderr, "drovik: another client holds the lock but does not answer\n");
         return EXIT_SUCCESS;
     }
@@ -97,11 +103,12 @@ int main(int argc, char *argv[]) {
     new EdgeResize(&window);
     window.raise();
     window.activateWindow();
-    QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {
-        if (window.isMinimized())
-            window.showNormal();
-        window.raise();
-        window.activateWindow();
-    });
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window,
+                     [&window](const QByteArray &token) {
+                         if (window.isMinimized())
+                             window.showNormal();
+                         window.raise();
+                         WindowSystem::current().activate(window.windowHandle(), token);
+                     });
     return application.exec();
 }

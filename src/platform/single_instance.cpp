@@ -1,8 +1,14 @@
 #include "platform/single_instance.h"
 
+#include <QCoroLocalSocket>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QThread>
+
+#include <algorithm>
+
+#include "core/detached_task.h"
 
 namespace {
 
@@ -10,6 +16,20 @@ namespace {
 constexpr int knocks = 20;
 constexpr unsigned long betweenKnocksMs = 100;
 constexpr int connectTimeoutMs = 500;
+// A knock is one line, written at once; one that is not over by then still raises the window.
+constexpr std::chrono::milliseconds knockDeadline{2000};
+
+// The token of a knock's line: printable ASCII without spaces, as the desktops' tokens are, so
+// that it passes unquoted into the messages that carry it on.
+QByteArray tokenOf(const QByteArray &received) {
+    const qsizetype end = received.indexOf('\n');
+    if (end < 0 || end > SingleInstance::maxTokenBytes || end + 1 != received.size())
+        return {};
+    const QByteArray token = received.first(end);
+    const bool printable =
+        std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7f; });
+    return printable ? token : QByteArray();
+}
 
 QString pathIn(const QString &folder, const QString &name) {
     return (folder.isEmpty() ? InstanceLock::userFolder() : folder) + QLatin1Char('/') + name;
@@ -28,24 +48,39 @@ SingleInstance::SingleInstance(const QString &name, const QString &folder)
     QLocalServer::removeServer(_socketPath);
     _server->listen(_socketPath);
     connect(_server.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *knock = _server->nextPendingConnection()) {
-            knock->disconnectFromServer();
-            knock->deleteLater();
-            emit activationRequested();
-        }
+        while (QLocalSocket *knock = _server->nextPendingConnection())
+            runDetached(_answer(knock));
     });
 }
 
 SingleInstance::~SingleInstance() = default;
 
+// The later start writes its line and hangs up; what it wrote is read once it has.
+QCoro::Task<> SingleInstance::_answer(QLocalSocket *knock) {
+    QPointer<SingleInstance> self(this);
+    QPointer<QLocalSocket> socket(knock);
+    knock->setReadBufferSize(maxTokenBytes + 1);
+    co_await qCoro(knock).waitForDisconnected(knockDeadline);
+    if (!self || !socket)
+        co_return;
+    const QByteArray token = tokenOf(socket->readAll());
+    socket->abort();
+    socket->deleteLater();
+    emit activationRequested(token);
+}
+
 // Blocking on purpose, and brief: it runs before the event loop, and the process ends after it.
-bool SingleInstance::activateFirst() {
+bool SingleInstance::activateFirst(const QByteArray &launchToken) {
     InstanceLock::allowHolderToComeToFront();
     for (int knock = 0; knock < knocks; ++knock) {
         QLocalSocket socket;
         socket.connectToServer(_socketPath);
         if (socket.waitForConnected(connectTimeoutMs)) {
+            socket.write(launchToken + '\n');
+            socket.waitForBytesWritten(connectTimeoutMs);
             socket.disconnectFromServer();
+            if (socket.state() != QLocalSocket::UnconnectedState)
+                socket.waitForDisconnected(connectTimeoutMs);
             return true;
         }
         QThread::msleep(betweenKnocksMs);
