@@ -2,6 +2,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 #include "platform/single_instance.h"
 
@@ -34,9 +38,15 @@ private slots:
         SingleInstance first(QStringLiteral("drovik"), folder.path());
         QVERIFY(first.isFirst());
         QSignalSpy raised(&first, &SingleInstance::activationRequested);
-        SingleInstance later(QStringLiteral("drovik"), folder.path());
-        QVERIFY(!later.isFirst());
-        QVERIFY(later.activateFirst(sent));
+        // The later start blocks as it does in its own process, while the first's loop runs.
+        std::atomic<int> answered = -1;
+        const std::unique_ptr<QThread> laterStart(QThread::create([&] {
+            SingleInstance later(QStringLiteral("drovik"), folder.path());
+            answered = !later.isFirst() && later.activateFirst(sent);
+        }));
+        laterStart->start();
+        QTRY_COMPARE(answered.load(), 1);
+        laterStart->wait();
         QTRY_COMPARE(raised.count(), 1);
         QCOMPARE(raised.constFirst().constFirst().toByteArray(), received);
     }

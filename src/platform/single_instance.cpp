@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <memory>
 
 #include "core/detached_task.h"
 
@@ -55,18 +56,24 @@ SingleInstance::SingleInstance(const QString &name, const QString &folder)
 
 SingleInstance::~SingleInstance() = default;
 
-// The later start writes its line and hangs up; what it wrote is read once it has.
+// The line is taken as it arrives, and the knock ended once it is whole: the later start waits
+// for that before it ends, and a pipe on Windows drops what it still held when the writer hung up.
 QCoro::Task<> SingleInstance::_answer(QLocalSocket *knock) {
     QPointer<SingleInstance> self(this);
     QPointer<QLocalSocket> socket(knock);
-    knock->setReadBufferSize(maxTokenBytes + 1);
+    auto line = std::make_shared<QByteArray>();
+    connect(knock, &QLocalSocket::readyRead, knock, [knock, line] {
+        *line += knock->read(maxTokenBytes + 1 - line->size());
+        if (line->contains('\n') || line->size() > maxTokenBytes)
+            QMetaObject::invokeMethod(knock, &QLocalSocket::abort, Qt::QueuedConnection);
+    });
     co_await qCoro(knock).waitForDisconnected(knockDeadline);
     if (!self || !socket)
         co_return;
-    const QByteArray token = tokenOf(socket->readAll());
+    socket->disconnect();
     socket->abort();
     socket->deleteLater();
-    emit activationRequested(token);
+    emit activationRequested(tokenOf(*line));
 }
 
 // Blocking on purpose, and brief: it runs before the event loop, and the process ends after it.
@@ -78,9 +85,8 @@ bool SingleInstance::activateFirst(const QByteArray &launchToken) {
         if (socket.waitForConnected(connectTimeoutMs)) {
             socket.write(launchToken + '\n');
             socket.waitForBytesWritten(connectTimeoutMs);
-            socket.disconnectFromServer();
-            if (socket.state() != QLocalSocket::UnconnectedState)
-                socket.waitForDisconnected(connectTimeoutMs);
+            // The first hangs up once it has the line.
+            socket.waitForDisconnected(connectTimeoutMs);
             return true;
         }
         QThread::msleep(betweenKnocksMs);
