@@ -10,8 +10,14 @@ shift 4
 failed=0
 fail() { echo "validate: $*" >&2; failed=1; }
 
-# Hints (such as a second main category) are reported as failures too.
-if ! out="$(desktop-file-validate "$desktop" 2>&1)" || [ -n "$out" ]; then
+# Hints (such as a second main category) are reported as failures too. SingleMainWindow came
+# with version 1.5 of the desktop entry format, which desktop-file-validate knows from 0.27 on
+# (Debian 12 has 0.26; lintian knows the key): that one complaint alone is let through.
+newer_key='key "SingleMainWindow" in group "Desktop Entry", but keys extending the format should start with "X-"'
+status=0
+out="$(desktop-file-validate "$desktop" 2>&1)" || status=$?
+rest="$(grep -vF "$newer_key" <<<"$out" || true)"
+if [ -n "$rest" ] || { [ "$status" -ne 0 ] && ! grep -qF "$newer_key" <<<"$out"; }; then
     fail "desktop-file-validate $desktop:"$'\n'"$out"
 fi
 appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli rejects $metainfo"

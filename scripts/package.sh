@@ -6,8 +6,10 @@
 # Release tree in build-package/ (or $DROVIK_PACKAGE_DIR), runs cpack, lintian, the AppStream,
 # desktop-entry and manual-page validators, then unpacks the package into a throw-away root and
 # checks its file list, the hardening of its binary, that the binary starts, and that every
-# library it loads comes from a package it depends on. The gallery's pictures that the metainfo
-# names are left in build-package/screenshots/, to be published at the screenshot address.
+# library it loads comes from a package it depends on; last, it installs the package with apt
+# into a bare Debian root and starts it there (scripts/bare_root_test.sh, as root). The
+# gallery's pictures that the metainfo names are left in build-package/screenshots/, to be
+# published at the screenshot address.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${DROVIK_PACKAGE_DIR:-$root/build-package}"
@@ -185,5 +187,12 @@ for library in "${loaded[@]}"; do
 done
 ((missing == 0)) || die "undeclared libraries"
 echo "$(grep -c '=> /' <<<"$libraries") libraries, each from one of ${#covered[@]} packages the Depends bring in"
+
+step "install into a bare root"
+if [ "$(id -u)" -eq 0 ]; then
+    "$root/scripts/bare_root_test.sh" "$deb"
+else
+    echo "skipped: it needs root (chroot); CI runs it"
+fi
 
 step "done: $deb"

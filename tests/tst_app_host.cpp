@@ -11,6 +11,7 @@
 #include "app/drovik_app.h"
 #include "app/modal_overlay.h"
 #include "app/notice_bar.h"
+#include "app/window_placement.h"
 #include "kit/theme.h"
 #include "platform/backing_store_warm_up.h"
 
@@ -154,6 +155,50 @@ private slots:
         QCOMPARE(app->notice()->text(), QString("СИНХРОНИЗАЦИЯ УСПЕШНА. ДОСТУП РАЗРЕШЕН."));
         QVERIFY(app->notice()->geometry().bottom() > app->height() - 100);
         QTRY_VERIFY_WITH_TIMEOUT(!app->notice()->isVisible(), 1000);
+    }
+
+    // The window's icon is the client's artwork in each size from 16 to 256 px, drawn, not
+    // scaled from one picture: the emblem's cyan centre (edged by smoothing at 16 px) at the
+    // middle of every rendition.
+    void iconHasEveryRendition() {
+        const QIcon icon = DrovikApp::applicationIcon();
+        const QList<QSize> expected{{16, 16}, {22, 22}, {24, 24},   {32, 32},
+                                    {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+        QCOMPARE(icon.availableSizes(), expected);
+        for (const QSize &size : expected) {
+            const QImage image = icon.pixmap(size).toImage();
+            QCOMPARE(image.size(), size);
+            const QColor middle = image.pixelColor(size.width() / 2, size.height() / 2);
+            QVERIFY2(middle.red() < 32 && middle.green() > 224 && middle.blue() > 224,
+                     qPrintable(middle.name()));
+            QVERIFY(image.pixelColor(0, 0).alpha() < 128); // the rounded corner
+        }
+    }
+
+    // The first frame: 1280x720 centred where the screen's usable area holds it; on a smaller
+    // one no larger than the area and never below 1024x600, with the title bar on the screen.
+    void firstGeometryFitsTheScreen_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << QRect(320, 180, 1280, 720);
+        QTest::newRow("below a 32 px panel")
+            << QRect(0, 32, 1920, 1048) << QRect(320, 196, 1280, 720);
+        QTest::newRow("second screen on the right")
+            << QRect(1920, 0, 1280, 1024) << QRect(1920, 152, 1280, 720);
+        QTest::newRow("1366x768 with a 40 px dock")
+            << QRect(0, 0, 1366, 728) << QRect(43, 4, 1280, 720);
+        QTest::newRow("1100x650: the whole area")
+            << QRect(0, 0, 1100, 650) << QRect(0, 0, 1100, 650);
+        QTest::newRow("1024x600: the minimum") << QRect(0, 0, 1024, 600) << QRect(0, 0, 1024, 600);
+        QTest::newRow("1024x600 below a 28 px panel: top edge kept")
+            << QRect(0, 28, 1024, 572) << QRect(0, 28, 1024, 600);
+        QTest::newRow("800x480 to the right: top-left kept")
+            << QRect(1920, 0, 800, 480) << QRect(1920, 0, 1024, 600);
+    }
+    void firstGeometryFitsTheScreen() {
+        QFETCH(QRect, available);
+        QFETCH(QRect, expected);
+        QCOMPARE(firstWindowGeometry(available, QSize(1280, 720), QSize(1024, 600)), expected);
     }
 
     // The warm-up must finish before the first paint and before anything resizes the store: the

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # command_line.sh BINARY VERSION: --version, --help and --help-all answer without any display
-# and exit 0; an unknown option or a stray argument is refused with a message and exit status 1.
+# and exit 0; an unknown option or a stray argument is refused with a message and exit status 1;
+# a start without a display, or with one that is not there, says so in one line and exits 1.
 set -uo pipefail
 binary="$1" version="$2"
 failed=0
@@ -21,5 +22,14 @@ for refused in --frobnicate -x stray; do
         fail "$refused: status $status, '$out'"
 done
 
-((failed == 0)) && echo "PASS: --version, --help, --help-all and refused arguments"
+runtime="$(mktemp -d)"
+trap 'rm -rf "$runtime"' EXIT
+for display in "" ":4711"; do
+    out="$(DISPLAY="$display" XDG_RUNTIME_DIR="$runtime" env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+        "$binary" 2>&1)"; status=$?
+    [ "$status" -eq 1 ] && [ "$(wc -l <<<"$out")" -eq 1 ] && grep -q 'no display found' <<<"$out" ||
+        fail "start with DISPLAY='$display': status $status, '$out'"
+done
+
+((failed == 0)) && echo "PASS: --version, --help, --help-all, refused arguments and no display"
 exit "$failed"

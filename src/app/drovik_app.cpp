@@ -21,8 +21,9 @@ DrovikApp::DrovikApp(QWidget *firstScreen) {
 }
 
 void DrovikApp::applyTheme() {
-    QApplication::setApplicationName(applicationTitle);
+    QApplication::setApplicationName(programName);
     QApplication::setApplicationDisplayName(applicationTitle);
+    QApplication::setWindowIcon(applicationIcon());
     QApplication::setStyle(QStringLiteral("Fusion"));
     QPalette palette;
     palette.setColor(QPalette::Window, Theme::screenBlack);
@@ -35,6 +36,13 @@ void DrovikApp::applyTheme() {
     palette.setColor(QPalette::HighlightedText, Theme::white);
     QApplication::setPalette(palette);
     QApplication::setFont(Theme::font(14));
+}
+
+QIcon DrovikApp::applicationIcon() {
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1x%1/apps/drovik.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 void DrovikApp::replaceScreen(QWidget *screen) {

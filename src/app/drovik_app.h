@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
@@ -17,6 +18,9 @@ class DrovikApp : public QWidget, public ScreenHost {
     Q_OBJECT
 public:
     static inline const QString applicationTitle = QStringLiteral("Drovik OS");
+    // The program's name for the desktop: the class of its X11 window (WM_CLASS), which the
+    // desktop entry's StartupWMClass names, so that docks match the window to its entry.
+    static inline const QString programName = QStringLiteral("drovik");
 
     // Starts with the boot screen unless another first screen is given (tests use that).
     explicit DrovikApp(QWidget *firstScreen = nullptr);
@@ -40,6 +44,8 @@ public:
 
     // The process-wide look: dark palette, "Courier" everywhere, the screen background.
     static void applyTheme();
+    // The client's own artwork, in every size the desktop may ask for (16 to 256 px).
+    static QIcon applicationIcon();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

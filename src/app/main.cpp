@@ -8,6 +8,7 @@
 
 #include "app/drovik_app.h"
 #include "app/edge_resize.h"
+#include "app/window_placement.h"
 #include "kit/theme.h"
 #include "kit/window_system.h"
 #include "platform/allocator_policy.h"
@@ -28,18 +29,19 @@ QScreen *screenForNewWindow() {
 }
 
 // The window options, in order, before the window is first shown: no native title bar, the
-// normal state, 1280x720 centred on the pointer's display, at least 1024x600, a transparent
-// native background wherever the desktop can show one, and a taskbar entry.
+// normal state, 1280x720 (less on a smaller screen) centred on the pointer's display, at least
+// 1024x600, a transparent native background wherever the desktop can show one, and a taskbar
+// entry.
 void prepareWindow(DrovikApp &window) {
+    constexpr QSize preferredSize(1280, 720);
+    constexpr QSize minimumSize(1024, 600);
     window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     window.setWindowState(Qt::WindowNoState);
-    window.resize(1280, 720);
-    if (QScreen *screen = screenForNewWindow()) {
-        QRect frame(QPoint(), window.size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
-    window.setMinimumSize(1024, 600);
+    window.resize(preferredSize);
+    if (QScreen *screen = screenForNewWindow())
+        window.setGeometry(
+            firstWindowGeometry(screen->availableGeometry(), preferredSize, minimumSize));
+    window.setMinimumSize(minimumSize);
     if (WindowSystem::current().showsTranslucency())
         window.setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -69,13 +71,19 @@ int main(int argc, char *argv[]) {
         return *exitCode;
     if (argc > 1 && !argumentsAccepted(argc, argv))
         return EXIT_FAILURE;
+    if (!NativePlatform::displayAvailable()) {
+        std::fprintf(stderr, "drovik: no display found: start it in a desktop session (X11 or "
+                             "Wayland)\n");
+        return EXIT_FAILURE;
+    }
+    const QByteArray launchToken = NativePlatform::launchToken();
     FontWarmUp fonts;
     NativePlatform::beforeApplication();
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(DROVIK_VERSION));
     SingleInstance instance(QStringLiteral("drovik"));
     if (!instance.isFirst()) {
-        if (!instance.activateFirst())
+        if (!instance.activateFirst(launchToken))
             std::fprintf(stderr, "drovik: another client holds the lock but does not answer\n");
         return EXIT_SUCCESS;
     }
@@ -95,11 +103,12 @@ int main(int argc, char *argv[]) {
     new EdgeResize(&window);
     window.raise();
     window.activateWindow();
-    QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {
-        if (window.isMinimized())
-            window.showNormal();
-        window.raise();
-        window.activateWindow();
-    });
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window,
+                     [&window](const QByteArray &token) {
+                         if (window.isMinimized())
+                             window.showNormal();
+                         window.raise();
+                         WindowSystem::current().activate(window.windowHandle(), token);
+                     });
     return application.exec();
 }

@@ -1,6 +1,7 @@
 #include "kit/window_system.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 
 namespace {
 
@@ -20,6 +21,11 @@ bool WindowSystem::showsTranslucency() const {
 // Wayland lets no client place its own window: there the compositor moves it or nothing does.
 bool WindowSystem::placesOwnWindow() const {
     return !QGuiApplication::platformName().startsWith(u"wayland");
+}
+
+void WindowSystem::activate(QWindow *window, const QByteArray &) {
+    if (window)
+        window->requestActivate();
 }
 
 WindowSystem &WindowSystem::current() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <memory>
 
 class QWindow;
@@ -21,6 +23,11 @@ public:
     // Whether the client may move or resize its window by hand where the window manager refused
     // to; some desktops let only the compositor place windows.
     virtual bool placesOwnWindow() const;
+
+    // Asks the desktop to give the window the keyboard and bring it to the front, for a launch
+    // that the running client answered; `launchToken` is that launch's token from the desktop
+    // (empty for none), without which some desktops refuse.
+    virtual void activate(QWindow *window, const QByteArray &launchToken);
 
     static WindowSystem &current();
     static void install(std::unique_ptr<WindowSystem> system);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -19,6 +20,12 @@ std::optional<int> runHelperJobIfAsked(int argc, char *argv[]);
 
 // Sets what the toolkit must know before the application object exists.
 void beforeApplication();
+// Whether a display the toolkit can open is there; without one it would abort. Errs towards
+// yes: a false no would keep the client from starting at all.
+bool displayAvailable();
+// The token the desktop gave this start to bring a window to the front, empty when it gave
+// none. Read before the application object exists, which takes it out of the environment.
+QByteArray launchToken();
 
 // The self-update's services: version, private folder, installer check, opening, exit.
 std::unique_ptr<Platform> updateServices();

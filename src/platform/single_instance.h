@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QCoroTask>
 #include <QObject>
 
 #include <memory>
@@ -7,6 +9,7 @@
 #include "platform/instance_lock.h"
 
 class QLocalServer;
+class QLocalSocket;
 
 // One client per user: the first start holds a lock in a folder of the user's own and listens
 // beside it; a later start finds the lock taken, asks the first to come to the front, and ends
@@ -22,14 +25,23 @@ public:
 
     // Whether this process holds the lock: it is the one that runs.
     bool isFirst() const { return _lock.held(); }
-    // From a later start: asks the first to come to the front. False when it did not answer.
-    bool activateFirst();
+    // From a later start: asks the first to come to the front, handing on the token the desktop
+    // gave this start (XDG_ACTIVATION_TOKEN, DESKTOP_STARTUP_ID), without which a desktop may
+    // refuse the raise. False when the first did not answer.
+    bool activateFirst(const QByteArray &launchToken = {});
+
+    // The longest token a knock may carry; a longer one, or one with a space or control
+    // character, is dropped and the knock still raises the window.
+    static constexpr qsizetype maxTokenBytes = 1024;
 
 signals:
-    // A later start asked this one to come to the front.
-    void activationRequested();
+    // A later start asked this one to come to the front; `launchToken` is its desktop's token,
+    // empty when it had none.
+    void activationRequested(const QByteArray &launchToken);
 
 private:
+    QCoro::Task<> _answer(QLocalSocket *knock);
+
     QString _socketPath;
     InstanceLock _lock;
     // Ends before the lock, so that a later start never finds it listening without the lock.

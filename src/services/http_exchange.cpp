@@ -5,9 +5,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslError>
 #include <QTimer>
 #include <cstring>
 #include <memory>
+
+#include "services/diagnostic_output.h"
+#include "services/tls_failure.h"
 
 namespace {
 
@@ -125,6 +129,11 @@ QCoro::Task<HttpOutcome> exchange(QUrl url, HttpRequestOptions options) {
     // service sending without end is cut off having put no more than that into memory, however
     // long the abort below takes to run.
     reply->setReadBufferSize(options.bodyLimit + 1);
+    // Why a handshake failed, in Qt's words; the operator is told in the client's own.
+    QList<QSslError> certificateErrors;
+    const QMetaObject::Connection certificateWatch = QObject::connect(
+        reply, &QNetworkReply::sslErrors, reply,
+        [&certificateErrors](const QList<QSslError> &errors) { certificateErrors << errors; });
 
     // Why the exchange was cut short, if it was: past the deadline, or a body over its limit. The
     // abort is queued so that the coroutine never resumes inside the signal of an object that its
@@ -161,10 +170,17 @@ QCoro::Task<HttpOutcome> exchange(QUrl url, HttpRequestOptions options) {
     deadlineTimer.stop();
     for (const QMetaObject::Connection &watch : sizeWatches)
         QObject::disconnect(watch); // the reply outlives this frame until the loop deletes it
+    QObject::disconnect(certificateWatch);
 
     if (!cutShort.isEmpty())
         co_return HttpOutcome{std::nullopt, cutShort};
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reply->error() == QNetworkReply::SslHandshakeFailedError) {
+        printDiagnosticLine(QStringLiteral("[DEBUG] TLS: ") +
+                            (certificateErrors.isEmpty() ? reply->errorString()
+                                                         : TlsFailure::reasons(certificateErrors)));
+        co_return HttpOutcome{std::nullopt, TlsFailure::operatorText(certificateErrors)};
+    }
     if (!status.isValid() || isTransportFailure(reply->error(), status.toInt()))
         co_return HttpOutcome{std::nullopt, reply->errorString()};
     co_return HttpOutcome{

@@ -3,6 +3,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QMetaEnum>
+#include <QSslConfiguration>
 #include <QTcpSocket>
 #include <QTimer>
 #include <memory>
@@ -19,6 +20,12 @@ QByteArray RecordedRequest::header(const QByteArray &name) const {
 FakeService::FakeService() {
     const quint16 port = listen(QHostAddress::LocalHost, 0);
     _baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+FakeService::FakeService(const QSslConfiguration &tls) {
+    sslSetup(tls);
+    const quint16 port = listen(QHostAddress::LocalHost, 0);
+    _baseUrl = QStringLiteral("https://127.0.0.1:%1").arg(port);
 }
 
 void FakeService::script(const QString &path, ScriptedReply reply) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QSslConfiguration;
 class QTcpSocket;
 
 // What the fake answers on one path.
@@ -39,6 +40,8 @@ struct RecordedRequest {
 class FakeService : public QAbstractHttpServer {
 public:
     FakeService();
+    // Over TLS with the configuration's certificate and key, at https://127.0.0.1:port.
+    explicit FakeService(const QSslConfiguration &tls);
 
     QString baseUrl() const { return _baseUrl; }
 

@@ -1,11 +1,11 @@
 # Sourced by scripts that drive the real client: a private X session on a free display.
-# start_x_session WORK: starts Xvfb (1920x1080) and openbox, exports DISPLAY, HOME and
+# start_x_session WORK: starts Xvfb (1920x1080, or $x_screen when set) and openbox, exports DISPLAY, HOME and
 # XDG_RUNTIME_DIR under WORK, and appends the server pids to the array `pids` for clean-up.
 # start_x_server WORK does the same without openbox.
 start_x_server() {
     local work="$1"
     exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${x_screen:-1920x1080}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     exec 3>&-
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done

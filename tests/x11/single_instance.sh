@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One client per user, with the real client in a real X session: a second start brings the
-# running window to the front and ends with exit code 0 without opening a window of its own; a
-# lock left by a killed client does not stop the next start.
+# running window to the front, handing on its startup-notification id, and ends with exit code 0
+# without opening a window of its own; a lock left by a killed client does not stop the next
+# start.
 # Usage: single_instance.sh PATH/TO/drovik
 set -euo pipefail
 client="$1"
@@ -24,7 +25,8 @@ xdotool windowminimize "$window"
 eventually hidden "$window" || fail "the window did not minimise"
 
 # The second start: ends at once with 0, the first window comes back to the front.
-"$client" >"$work/second.log" 2>&1 &
+startup_id="launcher-$$-drovik-0_TIME$(date +%s)"
+DESKTOP_STARTUP_ID="$startup_id" "$client" >"$work/second.log" 2>&1 &
 second_pid=$!
 pids+=("$second_pid")
 for _ in $(seq 100); do kill -0 "$second_pid" 2>/dev/null || break; sleep 0.1; done
@@ -35,6 +37,9 @@ not_hidden() { ! hidden "$window"; }
 eventually not_hidden || fail "the first window stayed minimised"
 eventually active "$window" || fail "the first window is not the active one"
 kill -0 "$first_pid" || fail "the first client ended"
+carries_id() { xprop -id "$window" _NET_STARTUP_ID | grep -qF "= \"$startup_id\""; }
+eventually carries_id ||
+    fail "the first window does not carry the second start's id: $(xprop -id "$window" _NET_STARTUP_ID)"
 # Every client window on the screen is the first client's.
 xdotool search --onlyvisible --classname "drovik" | sort >"$work/named" || true
 xdotool search --onlyvisible --pid "$first_pid" | sort >"$work/first" || true

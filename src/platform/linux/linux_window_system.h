@@ -8,4 +8,5 @@ class LinuxWindowSystem final : public WindowSystem {
 public:
     void endSystemMoveOrResize(QWindow *window) override;
     bool showsTranslucency() const override;
+    void activate(QWindow *window, const QByteArray &launchToken) override;
 };

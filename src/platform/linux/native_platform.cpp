@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 
+#include "platform/linux/display_probe.h"
 #include "platform/linux/keyring_job.h"
 #include "platform/linux/keyring_process_backend.h"
 #include "platform/linux/linux_platform.h"
@@ -16,6 +17,16 @@ std::optional<int> runHelperJobIfAsked(int argc, char *argv[]) {
 
 // Qt finds the desktop's platform plugin and its fonts (fontconfig) by itself.
 void beforeApplication() {}
+
+bool displayAvailable() {
+    return DisplayProbe::available();
+}
+
+// Wayland's xdg-activation token, else the X11 startup notification's id.
+QByteArray launchToken() {
+    const QByteArray wayland = qgetenv("XDG_ACTIVATION_TOKEN");
+    return wayland.isEmpty() ? qgetenv("DESKTOP_STARTUP_ID") : wayland;
+}
 
 std::unique_ptr<Platform> updateServices() {
     return std::make_unique<LinuxPlatform>(SignatureTrust::builtIn(), &QDesktopServices::openUrl);

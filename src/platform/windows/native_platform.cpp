@@ -20,6 +20,16 @@ void beforeApplication() {
         qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
 }
 
+// A Windows desktop always has its display.
+bool displayAvailable() {
+    return true;
+}
+
+// Windows hands the right to come to the front on by AllowSetForegroundWindow, not by a token.
+QByteArray launchToken() {
+    return {};
+}
+
 std::unique_ptr<Platform> updateServices() {
     return std::make_unique<WindowsPlatform>();
 }
