@@ -1,7 +1,6 @@
 #include "platform/native_platform.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 
 #include "platform/linux/keyring_job.h"
 #include "platform/linux/keyring_process_backend.h"
@@ -18,7 +17,7 @@ std::optional<int> runHelperJobIfAsked(int argc, char *argv[]) {
 void beforeApplication() {}
 
 std::unique_ptr<Platform> updateServices() {
-    return std::make_unique<LinuxPlatform>(SignatureTrust::builtIn(), &QDesktopServices::openUrl);
+    return std::make_unique<LinuxPlatform>();
 }
 
 // libsecret is reached from a job process of the client's own binary (keyring_process_backend.h).
