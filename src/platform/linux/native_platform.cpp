@@ -16,7 +16,8 @@ std::optional<int> runHelperJobIfAsked(int argc, char *argv[]) {
 // Qt finds the desktop's platform plugin and its fonts (fontconfig) by itself.
 void beforeApplication() {}
 
-std::unique_ptr<Platform> updateServices() {
+// The package manager updates the client here: no installer is trusted, so no signer either.
+std::unique_ptr<Platform> updateServices(const QString &) {
     return std::make_unique<LinuxPlatform>();
 }
 

@@ -20,8 +20,8 @@ void beforeApplication() {
         qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
 }
 
-std::unique_ptr<Platform> updateServices() {
-    return std::make_unique<WindowsPlatform>();
+std::unique_ptr<Platform> updateServices(const QString &signerSha256) {
+    return std::make_unique<WindowsPlatform>(signerSha256);
 }
 
 // The Credential Manager, in the window's own process: it brings no libraries that stay behind.
