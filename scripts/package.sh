@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the client and checks it as a distribution would:
-#   scripts/package.sh [--base-url URL] [--signer-sha256 HEX] [--update-ca FILE] [--screenshot-url URL]
-# The settings may also come from DROVIK_BASE_URL, DROVIK_UPDATE_SIGNER_SHA256, DROVIK_UPDATE_CA
-# and DROVIK_SCREENSHOT_URL; without them the package talks to the loopback dev service. Builds a
+#   scripts/package.sh [--base-url URL] [--screenshot-url URL]
+# The settings may also come from DROVIK_BASE_URL and DROVIK_SCREENSHOT_URL; without them the package talks to the loopback dev service. Builds a
 # Release tree in build-package/ (or $DROVIK_PACKAGE_DIR), runs cpack, lintian, the AppStream,
 # desktop-entry and manual-page validators, then unpacks the package into a throw-away root and
 # checks its file list, the hardening of its binary, that the binary starts, and that every
@@ -14,19 +13,15 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${DROVIK_PACKAGE_DIR:-$root/build-package}"
 base_url="${DROVIK_BASE_URL:-http://127.0.0.1:47800}"
-signer="${DROVIK_UPDATE_SIGNER_SHA256:-}"
-update_ca="${DROVIK_UPDATE_CA:-}"
 screenshot_url="${DROVIK_SCREENSHOT_URL:-}"
 
 usage() {
-    echo "usage: scripts/package.sh [--base-url URL] [--signer-sha256 HEX] [--update-ca FILE] [--screenshot-url URL]" >&2
+    echo "usage: scripts/package.sh [--base-url URL] [--screenshot-url URL]" >&2
     exit 2
 }
 while (($#)); do
     case "$1" in
     --base-url) base_url="${2:?}"; shift 2 ;;
-    --signer-sha256) signer="${2:?}"; shift 2 ;;
-    --update-ca) update_ca="${2:?}"; shift 2 ;;
     --screenshot-url) screenshot_url="${2:?}"; shift 2 ;;
     *) usage ;;
     esac
@@ -40,13 +35,8 @@ step "set-up"
 
 step "Release build for $base_url"
 settings=(-DCMAKE_BUILD_TYPE=Release -DDROVIK_BUILD_TESTS=OFF
-    "-DDROVIK_BASE_URL=$base_url" "-DDROVIK_UPDATE_SIGNER_SHA256=$signer")
+    "-DDROVIK_BASE_URL=$base_url")
 # Without a value the default comes back, whatever an earlier run left in the cache.
-if [ -n "$update_ca" ]; then
-    settings+=("-DDROVIK_UPDATE_CA=$update_ca")
-else
-    settings+=(-UDROVIK_UPDATE_CA)
-fi
 if [ -n "$screenshot_url" ]; then
     settings+=("-DDROVIK_SCREENSHOT_URL=$screenshot_url")
 else

@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -230,6 +232,44 @@ private slots:
         QCOMPARE(download.last(), BootStep({"[ ЗАГРУЗКА ОБНОВЛЕНИЯ... 100% ]", 1.0, true}));
         QCOMPARE(steps.last(), BootStep({installerStart, 1.0, true}));
         QCOMPARE(outcome, Outcome::none);
+    }
+
+    // Where a package manager updates the client, a newer version is named, amber, for as long as
+    // a failed download would show, and the boot goes on to the token; nothing is fetched,
+    // checked or opened, and the check prints what it prints everywhere.
+    void packageManagedPlatformNamesTheVersionAndGoesOn() {
+        platform->ownUpdates = false;
+        store->values.insert(SecureStorage::tokenKey, QStringLiteral("kept-token"));
+        service->script("/auto_login",
+                        ScriptedReply::json(200, jsonLiteral("{'username':'neo','level':'3'}")));
+        offerUpdateServedBy({200, installers.signedByPublisher, "application/octet-stream", 0, {}});
+        QElapsedTimer clock;
+        QList<qint64> changedAt;
+        startFlow();
+        clock.start();
+        connect(flow.get(), &BootFlow::stateChanged, this,
+                [&changedAt, &clock] { changedAt << clock.elapsed(); });
+
+        QTRY_VERIFY_WITH_TIMEOUT(outcome != Outcome::none, 10000);
+        QCOMPARE(outcome, Outcome::console);
+        const QString notice = QStringLiteral("[ ДОСТУПНА ВЕРСИЯ 1.1.0: ОБНОВИТЕ ПАКЕТ ]");
+        QCOMPARE(steps, QList<BootStep>({created,
+                                         syncing,
+                                         {"[ НАЙДЕНО КРИТИЧЕСКОЕ ОБНОВЛЕНИЕ: 1.1.0 ]", 0.1, false},
+                                         {notice, 0.1, true},
+                                         {notice, 0.1, false},
+                                         vaultCheck,
+                                         tokenFound,
+                                         accessGranted}));
+        // changedAt starts with the sync step: the notice is its third entry, its end the fourth.
+        QVERIFY2(changedAt[3] - changedAt[2] >= 1900,
+                 qPrintable(QString::number(changedAt[3] - changedAt[2])));
+        QCOMPARE(printed.last(), "[DEBUG] ВЕРСИИ НЕ СОВПАДАЮТ! ЗАПУСКАЕМ ОБНОВЛЕНИЕ...");
+        QVERIFY(service->requestsTo("/drovik_setup.exe").isEmpty());
+        QCOMPARE(platform->calls, QStringList());
+        QCOMPARE(QDir(temporaryFolder->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList());
+        QCOMPARE(store->values, storeHolding(QStringLiteral("kept-token")));
     }
 
     // A download that fails shows the failure with the last share, not updating any more, and

@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "installer_fixtures.h"
-#include "platform/linux/installer_signature.h"
+#include "osslsigncode_check.h"
 #include "test_files.h"
 
 using namespace std::chrono_literals;

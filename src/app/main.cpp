@@ -94,7 +94,8 @@ int main(int argc, char *argv[]) {
     WindowSystem::install(NativePlatform::windowSystem());
     DrovikApp::applyTheme();
     SecureStorage::setBackend(NativePlatform::secureStore());
-    Platform::setInstance(NativePlatform::updateServices());
+    Platform::setInstance(
+        NativePlatform::updateServices(QStringLiteral(DROVIK_UPDATE_SIGNER_SHA256)));
 
     DrovikApp window;
     prepareWindow(window);

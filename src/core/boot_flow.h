@@ -10,7 +10,8 @@
 // The start-up sequence behind the boot screen: a short pause, the version check with its
 // self-update, then the log-in with the token kept from an earlier run. It ends by naming the
 // console of the logged-in operator, or the welcome screen; when an installer was started, the
-// process ends instead.
+// process ends instead. A platform that does not install its own updates only names the newer
+// version.
 class BootFlow : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +42,8 @@ private:
     QCoro::Task<> _bootSequence();
     QCoro::Task<> _checkForUpdates();
     QCoro::Task<> _runUpdateSequence(QString downloadUrl);
+    // Where a package manager updates the client: names the version instead of fetching it.
+    QCoro::Task<> _pointToThePackage(QString latestVersion);
     void _finalizeBoot(const QJsonObject &profile);
     void _routeToWelcome();
 

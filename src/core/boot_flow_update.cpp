@@ -17,6 +17,8 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString installerFileName = QStringLiteral("/drovik_setup.exe");
+constexpr std::chrono::seconds failureNoticeTime{2};
+constexpr std::chrono::seconds packageNoticeTime = failureNoticeTime;
 
 QString downloadStatus(qint64 percent) {
     return QStringLiteral("[ ЗАГРУЗКА ОБНОВЛЕНИЯ... %1% ]").arg(percent);
@@ -114,7 +116,22 @@ QCoro::Task<> BootFlow::_checkForUpdates() {
             jsonToMapText(downloadUrl, result.keyOrder, jsonPointerChild({}, downloadUrlKey)));
         co_return;
     }
-    co_await _runUpdateSequence(downloadUrl.toString());
+    if (Platform::instance().installsOwnUpdates())
+        co_await _runUpdateSequence(downloadUrl.toString());
+    else
+        co_await _pointToThePackage(latestVersionText);
+}
+
+QCoro::Task<> BootFlow::_pointToThePackage(QString latestVersion) {
+    QPointer<BootFlow> self(this);
+    // Amber as a download would be, and as long as a failed one shows, so that the boot keeps its
+    // rhythm; the package manager brings the new version.
+    _setState(QStringLiteral("[ ДОСТУПНА ВЕРСИЯ ") + latestVersion +
+                  QStringLiteral(": ОБНОВИТЕ ПАКЕТ ]"),
+              _progress, Updating::yes);
+    co_await QCoro::sleepFor(packageNoticeTime);
+    if (self)
+        _setState(_status, _progress, Updating::no);
 }
 
 QCoro::Task<> BootFlow::_runUpdateSequence(QString downloadUrl) {
@@ -150,5 +167,5 @@ QCoro::Task<> BootFlow::_runUpdateSequence(QString downloadUrl) {
 
     _setState(QStringLiteral("[ ОШИБКА ЗАГРУЗКИ ПАКЕТА. ЗАПУСК ТЕКУЩЕЙ ВЕРСИИ... ]"), _progress,
               Updating::no);
-    co_await QCoro::sleepFor(2s);
+    co_await QCoro::sleepFor(failureNoticeTime);
 }

@@ -27,8 +27,10 @@ bool displayAvailable();
 // none. Read before the application object exists, which takes it out of the environment.
 QByteArray launchToken();
 
-// The self-update's services: version, private folder, installer check, opening, exit.
-std::unique_ptr<Platform> updateServices();
+// The self-update's services: version, private folder, installer check, opening, exit. The signer
+// is the build's pin of the installer's publisher (hex SHA-256 of its certificate), used where
+// the client installs its own updates.
+std::unique_ptr<Platform> updateServices(const QString &signerSha256);
 // Where the log-in token is kept.
 std::unique_ptr<SecureStoreBackend> secureStore();
 std::unique_ptr<WindowSystem> windowSystem();

@@ -7,6 +7,7 @@ namespace {
 // Fails closed: no folder to download into, no installer trusted, nothing opened.
 class RefusingPlatform final : public Platform {
 public:
+    bool installsOwnUpdates() const override { return false; }
     QString temporaryDirectory() const override { return {}; }
     void discardTemporaryDirectory() override {}
     QCoro::Task<bool> verifyInstallerSignature(QString) override { co_return false; }

@@ -29,6 +29,9 @@ public:
     // Removes the temporary directory with all it holds, after an update that failed; the next
     // query gives a fresh one.
     virtual void discardTemporaryDirectory() = 0;
+    // Whether the client replaces itself with the service's installer. Where it does not (a
+    // package manager updates it), a newer version is only pointed out and nothing is fetched.
+    virtual bool installsOwnUpdates() const = 0;
     // What the installer download may take.
     virtual DownloadLimits installerDownloadLimits() const { return {}; }
     // Whether the executable at the path is signed by the publisher this build trusts.

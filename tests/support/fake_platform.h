@@ -15,6 +15,7 @@
 class FakePlatform final : public Platform {
 public:
     std::optional<QString> version = QStringLiteral("1.0.0"); // nothing: the query fails
+    bool ownUpdates = true;                                   // false: a package manager's platform
     QString temporaryFolder;
     std::function<QCoro::Task<bool>(QString path)> signatureCheck;
     bool handlerStarts = true;
@@ -31,6 +32,7 @@ public:
             throw PlatformError("version unknown");
         return *version;
     }
+    bool installsOwnUpdates() const override { return ownUpdates; }
     QString temporaryDirectory() const override { return temporaryFolder; }
     // The folder is the test's own and stays; only the request is counted.
     void discardTemporaryDirectory() override { ++temporaryDirectoryDiscards; }

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "platform/linux/installer_signature.h"
+#include "osslsigncode_check.h"
 
 // A code-signing authority and one signer made with openssl for the length of a test run. The
 // keys live in a temporary folder and are gone with the object.

@@ -121,7 +121,7 @@ private slots:
         QVERIFY2(!QFileInfo::exists(path), "the folder outlived the platform");
     }
 
-    void everyInstallerIsRefusedUntilWindowsTrustIsChecked() {
+    void aFileWithoutASignatureIsRefused() {
         WindowsPlatform platform;
         const QString installer = platform.temporaryDirectory() + QStringLiteral("/setup.exe");
         QFile file(installer);

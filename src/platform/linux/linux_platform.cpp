@@ -1,20 +1,5 @@
 #include "platform/linux/linux_platform.h"
 
-#include <QProcess>
-#include <QUrl>
-
-namespace {
-
-bool startXdgOpen(const QUrl &url) {
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString()});
-}
-
-} // namespace
-
-LinuxPlatform::LinuxPlatform(SignatureTrust trust, SystemOpener opener)
-    : _trust(std::move(trust))
-    , _opener(opener ? std::move(opener) : SystemOpener(startXdgOpen)) {}
-
 QString LinuxPlatform::temporaryDirectory() const {
     return _downloads.path();
 }
@@ -23,14 +8,11 @@ void LinuxPlatform::discardTemporaryDirectory() {
     _downloads.discard();
 }
 
-QCoro::Task<bool> LinuxPlatform::verifyInstallerSignature(QString path) {
-    return verifyAuthenticode(std::move(path), _trust);
+// The service's installer is a Windows program: nothing here may run it.
+QCoro::Task<bool> LinuxPlatform::verifyInstallerSignature(QString) {
+    co_return false;
 }
 
-bool LinuxPlatform::openWithSystemHandler(const QString &path) {
-    const bool started = _opener(QUrl::fromLocalFile(path));
-    // The handler reads the file after this process has ended.
-    if (started)
-        _downloads.keepFor(path);
-    return started;
+bool LinuxPlatform::openWithSystemHandler(const QString &) {
+    return false;
 }

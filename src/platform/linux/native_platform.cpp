@@ -1,7 +1,6 @@
 #include "platform/native_platform.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 
 #include "platform/linux/display_probe.h"
 #include "platform/linux/keyring_job.h"
@@ -28,8 +27,9 @@ QByteArray launchToken() {
     return wayland.isEmpty() ? qgetenv("DESKTOP_STARTUP_ID") : wayland;
 }
 
-std::unique_ptr<Platform> updateServices() {
-    return std::make_unique<LinuxPlatform>(SignatureTrust::builtIn(), &QDesktopServices::openUrl);
+// The package manager updates the client here: no installer is trusted, so no signer either.
+std::unique_ptr<Platform> updateServices(const QString &) {
+    return std::make_unique<LinuxPlatform>();
 }
 
 // libsecret is reached from a job process of the client's own binary (keyring_process_backend.h).

@@ -30,8 +30,8 @@ QByteArray launchToken() {
     return {};
 }
 
-std::unique_ptr<Platform> updateServices() {
-    return std::make_unique<WindowsPlatform>();
+std::unique_ptr<Platform> updateServices(const QString &signerSha256) {
+    return std::make_unique<WindowsPlatform>(signerSha256);
 }
 
 // The Credential Manager, in the window's own process: it brings no libraries that stay behind.

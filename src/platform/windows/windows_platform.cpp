@@ -1,24 +1,56 @@
 #include "platform/windows/windows_platform.h"
 
+#include <QCoroThread>
 #include <QDir>
+#include <QPointer>
+#include <QThread>
+#include <memory>
 
 #include <windows.h>
 
 #include <shellapi.h>
+
+WindowsPlatform::WindowsPlatform(QString signerSha256)
+    : _signerSha256(std::move(signerSha256)) {}
 
 QString WindowsPlatform::temporaryDirectory() const {
     return _downloads.path();
 }
 
 void WindowsPlatform::discardTemporaryDirectory() {
+    _checked.close();
     _downloads.discard();
 }
 
-QCoro::Task<bool> WindowsPlatform::verifyInstallerSignature(QString) {
-    co_return false;
+// The file stays open from the check on: nobody may write to it, and once it has its name,
+// nobody may rename or delete it until the shell has started it. It may still be renamed by the
+// download, which checks it under a private name first.
+QCoro::Task<bool> WindowsPlatform::verifyInstallerSignature(QString path) {
+    _checked.close();
+    auto file = std::make_shared<HeldFile>(path, HeldFile::Sharing::readAndDelete);
+    auto verdict = std::make_shared<TrustVerdict>();
+    // Revocation may wait on the network: the event loop goes on meanwhile.
+    std::unique_ptr<QThread> worker(
+        QThread::create([path, file, verdict] { *verdict = checkInstallerTrust(path, *file); }));
+    worker->start();
+    co_await qCoro(worker.get()).waitForFinished();
+    if (!verdict->passes(_signerSha256))
+        co_return false;
+    _checked = std::move(*file);
+    co_return true;
 }
 
 bool WindowsPlatform::openWithSystemHandler(const QString &path) {
+    // A checked installer starts only while the path still names the very file that passed, held
+    // with read sharing alone from here until the shell has started it.
+    HeldFile held;
+    if (_checked.isOpen()) {
+        held = HeldFile(path, HeldFile::Sharing::readOnly);
+        const bool same = held.isSameFileAs(_checked);
+        _checked.close();
+        if (!same)
+            return false;
+    }
     const std::wstring file = QDir::toNativeSeparators(path).toStdWString();
     SHELLEXECUTEINFOW request = {};
     request.cbSize = sizeof(request);

@@ -4,19 +4,20 @@
 #include <QString>
 #include <chrono>
 
-// What a downloaded installer's Authenticode signature must chain to.
+// The Authenticode judge of the Linux tests: the core's self-update is tested against real
+// signatures there, while the client itself checks installers only on Windows, through Windows'
+// own trust.
+
+// What an installer's Authenticode signature must chain to.
 struct SignatureTrust {
     QString caBundle;     // PEM file of the accepted certificate authorities
     QString signerSha256; // hex SHA-256 of the one accepted signer certificate; empty: any
-
-    // The trust fixed when the program was built.
-    static SignatureTrust builtIn();
 };
 
 inline constexpr std::chrono::seconds signatureCheckLimit{30};
 
-// The osslsigncode found when the program was built, by its absolute path: a program of that
-// name earlier on the search path must not decide which installer runs.
+// The osslsigncode found when the tests were configured, by its absolute path: a program of that
+// name earlier on the search path must not decide which installer passes.
 QString builtInSignatureChecker();
 
 // Whether the file carries a valid Authenticode signature that chains to the trusted authorities,

@@ -1,14 +1,10 @@
-#include "platform/linux/installer_signature.h"
+#include "osslsigncode_check.h"
 
 #include <QCoroProcess>
 #include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
-
-SignatureTrust SignatureTrust::builtIn() {
-    return {QStringLiteral(DROVIK_UPDATE_CA), QStringLiteral(DROVIK_UPDATE_SIGNER_SHA256)};
-}
 
 QString builtInSignatureChecker() {
     return QStringLiteral(DROVIK_OSSLSIGNCODE);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <windows.h>
+
+// A file open for reading that nobody may write to while the handle lives; with
+// `Sharing::readOnly` nobody may rename or delete it either.
+class HeldFile {
+public:
+    enum class Sharing { readAndDelete, readOnly };
+
+    HeldFile() = default;
+    HeldFile(const QString &path, Sharing sharing);
+    ~HeldFile() { close(); }
+    HeldFile(HeldFile &&other) noexcept;
+    HeldFile &operator=(HeldFile &&other) noexcept;
+    HeldFile(const HeldFile &) = delete;
+    HeldFile &operator=(const HeldFile &) = delete;
+
+    bool isOpen() const { return _handle != INVALID_HANDLE_VALUE; }
+    HANDLE handle() const { return _handle; }
+    // Whether both handles are open on one and the same file (volume and file index).
+    bool isSameFileAs(const HeldFile &other) const;
+    void close();
+
+private:
+    HANDLE _handle = INVALID_HANDLE_VALUE;
+};
+
+// What each of the three parts of the installer check said.
+struct TrustVerdict {
+    LONG winVerifyTrust = -1;            // WinVerifyTrust's return value; 0: passed
+    DWORD chainErrorStatus = 0xffffffff; // the signer chain's TrustStatus.dwErrorStatus
+    QByteArray signerSha256;             // of the signer certificate, empty when none was read
+
+    // All three hold: WinVerifyTrust passed, the chain has no error, the signer is the pinned
+    // one (any signer when no pin is given).
+    bool passes(const QString &pinnedSha256Hex) const;
+};
+
+// Checks the file's Authenticode signature through the open handle with Windows' own trust,
+// revocation checked for the whole chain as far as the system can.
+TrustVerdict checkInstallerTrust(const QString &path, const HeldFile &file);
