@@ -1,4 +1,5 @@
 #include "core/boot_flow.h"
+#include "core/precise_pause.h"
 
 #include <QCoroTimer>
 #include <QFile>
@@ -104,7 +105,7 @@ QCoro::Task<> BootFlow::_checkForUpdates() {
     printDiagnosticLine(QStringLiteral("[DEBUG] ВЕРСИИ НЕ СОВПАДАЮТ! ЗАПУСКАЕМ ОБНОВЛЕНИЕ..."));
     _setStatus(QStringLiteral("[ НАЙДЕНО КРИТИЧЕСКОЕ ОБНОВЛЕНИЕ: ") + latestVersionText +
                QStringLiteral(" ]"));
-    co_await QCoro::sleepFor(1s);
+    co_await pauseFor(1s);
     if (!self)
         co_return;
 
@@ -129,7 +130,7 @@ QCoro::Task<> BootFlow::_pointToThePackage(QString latestVersion) {
     _setState(QStringLiteral("[ ДОСТУПНА ВЕРСИЯ ") + latestVersion +
                   QStringLiteral(": ОБНОВИТЕ ПАКЕТ ]"),
               _progress, Updating::yes);
-    co_await QCoro::sleepFor(packageNoticeTime);
+    co_await pauseFor(packageNoticeTime);
     if (self)
         _setState(_status, _progress, Updating::no);
 }
@@ -154,7 +155,7 @@ QCoro::Task<> BootFlow::_runUpdateSequence(QString downloadUrl) {
 
     if (installer) {
         _setStatus(QStringLiteral("[ ЗАПУСК УСТАНОВЩИКА... ПЕРЕЗАГРУЗКА ]"));
-        co_await QCoro::sleepFor(1s);
+        co_await pauseFor(1s);
         if (!self)
             co_return;
         if (openCheckedInstaller(*installer)) {
@@ -167,5 +168,5 @@ QCoro::Task<> BootFlow::_runUpdateSequence(QString downloadUrl) {
 
     _setState(QStringLiteral("[ ОШИБКА ЗАГРУЗКИ ПАКЕТА. ЗАПУСК ТЕКУЩЕЙ ВЕРСИИ... ]"), _progress,
               Updating::no);
-    co_await QCoro::sleepFor(failureNoticeTime);
+    co_await pauseFor(failureNoticeTime);
 }
