@@ -159,10 +159,7 @@ private slots:
         QVERIFY2(!probe.waitForConnected(500) || probe.localPort() == servicePort,
                  "port 47800 is taken: stop the service there first");
         probe.abort();
-
-        startService();
-        if (!QTest::currentTestFailed())
-            startClient();
+        startClient();
     }
 
     void cleanupTestCase() {
@@ -174,9 +171,11 @@ private slots:
             }
     }
 
-    // The boot screen comes first and hands over to the welcome screen, not to the console. A
-    // page transition half way dims the title bar as the dialog's backdrop does; no dialog can
-    // open before a click, so that reading is left out.
+    // The boot screen comes first and hands over to the welcome screen, not to the console. The
+    // service is started only after it: a boot that finds it shows its failure for seconds, where
+    // a quick version check can end the boot screen before a slow window (Wine's, on a busy
+    // machine) is on the screen. A page transition half way dims the title bar as the dialog's
+    // backdrop does; no dialog can open before a click, so that reading is left out.
     void bootsToTheWelcomeScreen() {
         QElapsedTimer clock;
         clock.start();
@@ -197,6 +196,7 @@ private slots:
         QCOMPARE(names.join(" "), QString("boot welcome"));
         QTest::qWait(500); // the page transition
         keepShot("welcome");
+        startService();
     }
 
     void registersThroughTheFormAndTheQrCode() {

@@ -79,8 +79,11 @@ Screen classify(const QImage &window) {
     const QRect centre(w / 2 - 320, h / 2 - 220, 640, 440);
     if (countColour(window, centre, terminalGreen) > 800)
         return Screen::welcome;
-    // The boot screen's status line: cyan while it starts, amber while it downloads.
-    if (countTint(window, centre, cyan) + countTint(window, centre, amber) > 100)
+    // The boot screen's status line: cyan while it starts, amber while it downloads or names a
+    // version, red when the check failed.
+    const int statusInk = countTint(window, centre, cyan) + countTint(window, centre, amber) +
+                          countTint(window, centre, alarmRed);
+    if (statusInk > 100)
         return Screen::boot;
     return Screen::other;
 }

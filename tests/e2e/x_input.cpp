@@ -52,7 +52,8 @@ void key(const QString &name) {
 }
 
 QImage screenshot() {
-    return QImage::fromData(run("import", {"-window", "root", "png:-"}), "PNG")
+    // Uncompressed: a screen is read several times a second.
+    return QImage::fromData(run("import", {"-window", "root", "ppm:-"}), "PPM")
         .convertToFormat(QImage::Format_RGB32);
 }
 
