@@ -25,8 +25,8 @@ namespace {
 
 // Fills the rectangle, whose edges lie on device pixels, a band of rows at a time. Qt hands a
 // fill of more than 95 rows to its paint threads in pieces and waits for them all; for a line
-// one pixel wide that hand-off costs many times the fill itself (about 8 of the 9 ms the
-// window's grid took).
+// one pixel wide that hand-off costs many times the fill itself (most of the window's grid's
+// time).
 void fillInShortRuns(QPainter &painter, const DevicePixels &pixels, const QRectF &rect,
                      const QColor &color) {
     constexpr int rowsPerRun = 64;

@@ -8,9 +8,9 @@ class QWidget;
 
 // Faults in a shown window's backing store on another core while the window manager maps the
 // window. The first paint writes every pixel of that fresh memory, and taking its page faults one
-// at a time cost about 11 ms of the main thread on a 1280x720 window; the main thread would
-// otherwise sit idle until the window is exposed. The work is joined before anything can paint
-// into the store or change it: at the window's first expose, resize, update or paint.
+// at a time held up the main thread, which would otherwise sit idle until the window is exposed.
+// The work is joined before anything can paint into the store or change it: at the window's first
+// expose, resize, update or paint.
 class BackingStoreWarmUp : public QObject {
 public:
     // Call after `window.show()`. Does nothing but on X11 (and Qt's offscreen platform), where the

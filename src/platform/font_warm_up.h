@@ -4,7 +4,7 @@
 
 // Reads the system's font configuration on another core while Qt connects to the display, where
 // the font database needs work before the first frame that would otherwise hold up the main
-// thread (fontconfig's configuration and caches, about 7 ms). Waits for the reading when it goes
+// thread (fontconfig's configuration and caches). Waits for the reading when it goes
 // out of scope.
 class FontWarmUp {
 public:

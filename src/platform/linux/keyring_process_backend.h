@@ -8,9 +8,9 @@
 
 // The secure store through a short-lived process of the client's own binary (see keyring_job.h).
 // The desktop's secret service is reached through libsecret, which brings GLib's D-Bus client with
-// its threads and about 2 MB of libraries into whichever process asks; asked in a process of its
-// own, the window's process never holds them. A job that outlives its deadline is ended with its
-// process, so a late answer from the store finds nothing to reach.
+// its threads and a few megabytes of libraries into whichever process asks; asked in a process of
+// its own, the window's process never holds them. A job that outlives its deadline is ended with
+// its process, so a late answer from the store finds nothing to reach.
 class KeyringProcessBackend final : public SecureStoreBackend {
 public:
     // The job's own deadline, with room for the process to start.
