@@ -197,27 +197,53 @@ private slots:
     }
 
     // Qt sends a request again by itself when its connection closes before the answer; a service
-    // that drops connections must still see each call once.
+    // that drops the first connection must still see each call once, for every endpoint, and the
+    // call fails. A later connection is answered, so a resend would show as a second request and,
+    // for most endpoints, as a success.
     void droppedConnectionIsOneRequest_data() {
         QTest::addColumn<ApiCall>("call");
         QTest::addColumn<QString>("path");
+        QTest::newRow("auto_login")
+            << ApiCall([] { return ApiService::autoLogin("t0ken"); }) << "/auto_login";
         QTest::newRow("login") << ApiCall([] { return ApiService::login("neo", "key"); })
                                << "/login";
+        QTest::newRow("login with code")
+            << ApiCall([] { return ApiService::login("neo", "key", QString("123456")); })
+            << "/login";
+        QTest::newRow("register")
+            << ApiCall([] {
+                   return ApiService::registerUser({{"login", "neo"}, {"password", "p"}});
+               })
+            << "/register";
+        QTest::newRow("register/verify")
+            << ApiCall([] { return ApiService::verifyRegister("neo", "654321"); })
+            << "/register/verify";
         QTest::newRow("legal/accept")
             << ApiCall([] { return ApiService::acceptLegal("neo"); }) << "/legal/accept";
+        QTest::newRow("check_update")
+            << ApiCall([] { return ApiService::checkUpdate(); }) << "/system/check_update";
     }
     void droppedConnectionIsOneRequest() {
         QFETCH(ApiCall, call);
         QFETCH(QString, path);
-        ScriptedReply dropped;
-        dropped.writeRaw = [](QTcpSocket *socket) { socket->abort(); };
-        service->script(path, dropped);
+        int seen = 0;
+        service->scriptHandler(path, [&seen](const RecordedRequest &) {
+            if (++seen > 1)
+                return ScriptedReply::json(200, jsonLiteral("{'username':'neo'}"));
+            ScriptedReply dropped;
+            dropped.writeRaw = [](QTcpSocket *socket) { socket->abort(); };
+            return dropped;
+        });
 
         const ApiResult result = run(call);
-        QVERIFY(!result.success);
-        QVERIFY2(result.error.toString().startsWith("СЕТЕВОЙ СБОЙ: "),
-                 qPrintable(result.error.toString()));
+        // Let a resend that Qt might still have under way arrive before the count.
+        QTest::qWait(200);
+        qInfo("%s: %lld request(s)", qPrintable(path), qlonglong(service->requests().size()));
         QCOMPARE(service->requests().size(), 1);
+        QVERIFY(!result.success);
+        if (path != QLatin1String("/system/check_update"))
+            QVERIFY2(result.error.toString().startsWith("СЕТЕВОЙ СБОЙ: "),
+                     qPrintable(result.error.toString()));
     }
 
     void plainHttpOnlyToLoopback_data() {
