@@ -105,7 +105,7 @@ QWidget *DrovikDashboardScreen::_buildActiveModule() {
     case ConsoleMenu::Module::finance:
         return new FinanceScreen;
     case ConsoleMenu::Module::legal:
-        return new LegalScreen(_profile.username, _profile.legalAccepted);
+        return new LegalScreen(_profile.username, _profile.sessionToken, _profile.legalAccepted);
     case ConsoleMenu::Module::placeholder:
         break;
     }

@@ -57,7 +57,7 @@ QCoro::Task<> BootFlow::_bootSequence() {
         co_return;
     if (result.success) {
         if (result.data.isObject())
-            _finalizeBoot(result.data.toObject());
+            _finalizeBoot(result.data.toObject(), *token);
         else
             _routeToWelcome();
         co_return;
@@ -71,8 +71,10 @@ QCoro::Task<> BootFlow::_bootSequence() {
         _routeToWelcome();
 }
 
-void BootFlow::_finalizeBoot(const QJsonObject &profile) {
-    const std::optional<ConsoleProfile> console = consoleProfileFrom(profile, NameForm::asReceived);
+void BootFlow::_finalizeBoot(const QJsonObject &profile, const QString &token) {
+    std::optional<ConsoleProfile> console = consoleProfileFrom(profile, NameForm::asReceived);
+    if (console)
+        console->sessionToken = token; // the one that just logged the operator in
     if (!console) {
         _routeToWelcome();
         return;

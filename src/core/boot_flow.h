@@ -41,7 +41,7 @@ private:
     QCoro::Task<> _bootSequence();
     QCoro::Task<> _checkForUpdates();
     QCoro::Task<> _runUpdateSequence(QString downloadUrl);
-    void _finalizeBoot(const QJsonObject &profile);
+    void _finalizeBoot(const QJsonObject &profile, const QString &token);
     void _routeToWelcome();
 
     void _setState(const QString &status, double progress, Updating updating);

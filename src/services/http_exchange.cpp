@@ -86,9 +86,11 @@ QString addressRefusal(const QUrl &url) {
 }
 
 QCoro::Task<HttpOutcome> exchangeJson(HttpMethod method, QUrl url, QByteArray body,
-                                      std::chrono::milliseconds deadline) {
-    return exchange(std::move(url), {method, std::move(body), QByteArrayLiteral("application/json"),
-                                     replyBodyLimit, deadline});
+                                      std::chrono::milliseconds deadline,
+                                      QByteArray authorization) {
+    return exchange(std::move(url),
+                    {method, std::move(body), QByteArrayLiteral("application/json"),
+                     std::move(authorization), replyBodyLimit, deadline});
 }
 
 QCoro::Task<HttpOutcome> exchange(QUrl url, HttpRequestOptions options) {
@@ -101,6 +103,8 @@ QCoro::Task<HttpOutcome> exchange(QUrl url, HttpRequestOptions options) {
     QNetworkRequest request(url);
     if (!options.contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, options.contentType);
+    if (!options.authorization.isEmpty())
+        request.setRawHeader(QByteArrayLiteral("Authorization"), options.authorization);
     // No cache control: a manager of its own has no cache to read, and bypassing one would add
     // Cache-Control and Pragma to the request.
     // A redirect is a reply like any other: following it would carry the body (credentials, the

@@ -30,6 +30,7 @@ struct HttpRequestOptions {
     HttpMethod method = HttpMethod::get;
     QByteArray body;        // sent with a POST
     QByteArray contentType; // the Content-Type header, none when empty
+    QByteArray authorization; // the Authorization header, none when empty
     qint64 bodyLimit = replyBodyLimit;
     std::chrono::milliseconds deadline{}; // for the whole exchange; every caller sets it
 };
@@ -42,6 +43,8 @@ QString addressRefusal(const QUrl &url);
 // answers and not followed, the body stops at its limit and the whole exchange at its deadline.
 QCoro::Task<HttpOutcome> exchange(QUrl url, HttpRequestOptions options);
 
-// An exchange with the service: a JSON body type on every request, the service's body limit.
+// An exchange with the service: a JSON body type on every request, the service's body limit;
+// `authorization`, when not empty, goes in the Authorization header.
 QCoro::Task<HttpOutcome> exchangeJson(HttpMethod method, QUrl url, QByteArray body,
-                                      std::chrono::milliseconds deadline);
+                                      std::chrono::milliseconds deadline,
+                                      QByteArray authorization = {});
