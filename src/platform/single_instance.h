@@ -20,8 +20,11 @@ public:
     explicit SingleInstance(const QString &name, const QString &folder = {});
     ~SingleInstance() override;
 
-    // Whether this process holds the lock: it is the one that runs.
-    bool isFirst() const { return _lock.held(); }
+    // Whether this process is the one that runs: it holds the lock, or there is no folder of the
+    // user's own to hold one in.
+    bool isFirst() const { return !_guarded || _lock.held(); }
+    // False when the user has no folder of their own for the lock: the client runs unguarded.
+    bool isGuarded() const { return _guarded; }
     // From a later start: asks the first to come to the front. False when it did not answer.
     bool activateFirst();
 
@@ -30,6 +33,9 @@ signals:
     void activationRequested();
 
 private:
+    SingleInstance(const std::optional<QString> &folder, const QString &name);
+
+    bool _guarded;
     QString _socketPath;
     InstanceLock _lock;
     // Ends before the lock, so that a later start never finds it listening without the lock.
