@@ -94,7 +94,8 @@ private slots:
         const QSet<QByteArray> transportHeaders{"host",       "content-length",  "connection",
                                                 "user-agent", "accept-encoding", "accept-language"};
         for (const auto &[name, value] : request.headers)
-            QVERIFY2(name.toLower() == "content-type" || transportHeaders.contains(name.toLower()) ||
+            QVERIFY2(name.toLower() == "content-type" ||
+                         transportHeaders.contains(name.toLower()) ||
                          (name.toLower() == "authorization" && !authorization.isEmpty()),
                      (name + ": " + value).constData());
     }
@@ -215,11 +216,9 @@ private slots:
         QTest::newRow("login with code")
             << ApiCall([] { return ApiService::login("neo", "key", QString("123456")); })
             << "/login";
-        QTest::newRow("register")
-            << ApiCall([] {
-                   return ApiService::registerUser({{"login", "neo"}, {"password", "p"}});
-               })
-            << "/register";
+        QTest::newRow("register") << ApiCall([] {
+            return ApiService::registerUser({{"login", "neo"}, {"password", "p"}});
+        }) << "/register";
         QTest::newRow("register/verify")
             << ApiCall([] { return ApiService::verifyRegister("neo", "654321"); })
             << "/register/verify";

@@ -193,7 +193,8 @@ private slots:
     }
 
     void holdIgnoredWhileTheViewIsNotShown() {
-        ContractSigning signing(QStringLiteral("neo"), QStringLiteral("tok-neo"), false, [] { return false; });
+        ContractSigning signing(QStringLiteral("neo"), QStringLiteral("tok-neo"), false,
+                                [] { return false; });
         QSignalSpy changes(&signing, &ContractSigning::stateChanged);
         signing.startHold();
         runTo(signing, 2000);
@@ -226,8 +227,9 @@ private slots:
         QFETCH(bool, flowDeleted);
         service->script("/legal/accept", reply);
         bool viewShown = true;
-        QPointer<ContractSigning> signing(
-            new ContractSigning(QStringLiteral("neo"), QStringLiteral("tok-neo"), false, [&viewShown] { return viewShown; }));
+        QPointer<ContractSigning> signing(new ContractSigning(QStringLiteral("neo"),
+                                                              QStringLiteral("tok-neo"), false,
+                                                              [&viewShown] { return viewShown; }));
         signing->startHold();
         runTo(*signing, 1960);
         QVERIFY(signing->isSigning());

@@ -549,12 +549,18 @@ void TestDevService::legalAcceptanceNeedsTheOwnersToken_data() {
     QTest::addColumn<QString>("token"); // "alice" and "bob" stand for their own valid tokens
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("error");
-    QTest::newRow("no token") << "alice" << "" << 401 << texts::unknownToken;
-    QTest::newRow("unknown token") << "alice" << "forged" << 401 << texts::unknownToken;
-    QTest::newRow("expired token") << "alice" << "alice-expired" << 401 << texts::unknownToken;
-    QTest::newRow("another operator's token") << "alice" << "bob" << 403 << texts::notTokenOwner;
-    QTest::newRow("unknown name, a valid token") << "eve" << "bob" << 403 << texts::notTokenOwner;
-    QTest::newRow("the owner's token") << "ALICE" << "alice" << 200 << QString();
+    QTest::newRow("no token") << "alice"
+                              << "" << 401 << texts::unknownToken;
+    QTest::newRow("unknown token") << "alice"
+                                   << "forged" << 401 << texts::unknownToken;
+    QTest::newRow("expired token") << "alice"
+                                   << "alice-expired" << 401 << texts::unknownToken;
+    QTest::newRow("another operator's token") << "alice"
+                                              << "bob" << 403 << texts::notTokenOwner;
+    QTest::newRow("unknown name, a valid token") << "eve"
+                                                 << "bob" << 403 << texts::notTokenOwner;
+    QTest::newRow("the owner's token") << "ALICE"
+                                       << "alice" << 200 << QString();
 }
 void TestDevService::legalAcceptanceNeedsTheOwnersToken() {
     QFETCH(QString, username);
@@ -583,8 +589,8 @@ void TestDevService::legalAcceptanceNeedsTheOwnersToken() {
         sent = aliceToken;
         f->now = f->now.addSecs(f->settings.tokenLifetime.count() + 1);
     }
-    const ServiceReply reply = f->post(QStringLiteral("legal/accept"),
-                                       {{QStringLiteral("username"), username}}, sent);
+    const ServiceReply reply =
+        f->post(QStringLiteral("legal/accept"), {{QStringLiteral("username"), username}}, sent);
     QCOMPARE(reply.status, status);
     if (status != 200) {
         QCOMPARE(errorOf(reply), error);

@@ -149,9 +149,8 @@ void TestDevServiceHttp::clientRegistersVerifiesAndLogsIn() {
     QCOMPARE(again.data[QStringLiteral("first_name")].toString(), QStringLiteral("Алиса"));
 
     // A bare name signs for nobody: the client's request carries the token.
-    const ApiResult unproven =
-        QCoro::waitFor(ApiService::post(QStringLiteral("legal/accept"),
-                                        {{QStringLiteral("username"), QStringLiteral("alice")}}));
+    const ApiResult unproven = QCoro::waitFor(ApiService::post(
+        QStringLiteral("legal/accept"), {{QStringLiteral("username"), QStringLiteral("alice")}}));
     QVERIFY(!unproven.success);
     QCOMPARE(unproven.error.toString(), texts::unknownToken);
     const ApiResult accepted =

@@ -2,6 +2,7 @@
 // the keyring job's program from /proc/self/exe alone, and no core dump of the client's memory.
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,7 +56,7 @@ Crash crashOf(const QByteArrayList &argv, const QString &folder, int afterMs) {
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, STDOUT_FILENO);
         ::dup2(quiet, STDERR_FILENO);
-        const struct rlimit unlimited {RLIM_INFINITY, RLIM_INFINITY};
+        const struct rlimit unlimited { RLIM_INFINITY, RLIM_INFINITY };
         ::setrlimit(RLIMIT_CORE, &unlimited);
         if (::chdir(QFile::encodeName(folder).constData()) != 0)
             ::_exit(127);
@@ -188,10 +189,13 @@ private slots:
         QByteArray environmentRuntime = QFile::encodeName(runtime.path());
         const ScopedEnvironment xdg("XDG_RUNTIME_DIR", environmentRuntime);
         const ScopedEnvironment platform("QT_QPA_PLATFORM", QByteArray("offscreen"));
-        const ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", QByteArray("disabled:"));
+        // A session bus that takes the connection and never answers: the keyring job waits on it.
+        QLocalServer silentBus;
+        QVERIFY(silentBus.listen(runtime.filePath(QStringLiteral("bus"))));
+        const ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS",
+                                    "unix:path=" + QFile::encodeName(silentBus.fullServerName()));
         QCOMPARE(crashOf({DROVIK_CLIENT}, folder.path(), 1500), Crash::noCore);
-        // A write job waits for its value on standard input, which stays open here.
-        QCOMPARE(crashOf({DROVIK_CLIENT, "--keyring-job", "write", "k"}, folder.path(), 300),
+        QCOMPARE(crashOf({DROVIK_CLIENT, "--keyring-job", "write", "k"}, folder.path(), 500),
                  Crash::noCore);
         QVERIFY2(QDir(folder.path()).isEmpty(QDir::Files | QDir::Hidden),
                  qPrintable(QDir(folder.path()).entryList(QDir::Files).join(u' ')));

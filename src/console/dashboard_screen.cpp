@@ -136,7 +136,11 @@ void DrovikDashboardScreen::_showActiveModule() {
 
 QCoro::Task<> DrovikDashboardScreen::_logout() {
     QPointer<DrovikDashboardScreen> self(this);
-    const LogoutResult result = co_await logout();
-    if (result == LogoutResult::tokenDeleted && self && ScreenHost::isShown(self))
+    const LogoutResult result = co_await logout(_profile.sessionToken);
+    if (!self || !ScreenHost::isShown(self))
+        co_return;
+    if (result == LogoutResult::tokenDeleted)
         emit self->loggedOut();
+    else
+        emit self->logoutFailed();
 }

@@ -63,7 +63,7 @@ QCoro::Task<> BootFlow::_bootSequence() {
         co_return;
     }
     try {
-        co_await SecureStorage::deleteToken();
+        co_await SecureStorage::deleteToken(*token);
     } catch (const SecureStorageError &) {
         // The token stays; the operator still lands on the welcome screen.
     }

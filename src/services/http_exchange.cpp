@@ -88,9 +88,8 @@ QString addressRefusal(const QUrl &url) {
 QCoro::Task<HttpOutcome> exchangeJson(HttpMethod method, QUrl url, QByteArray body,
                                       std::chrono::milliseconds deadline,
                                       QByteArray authorization) {
-    return exchange(std::move(url),
-                    {method, std::move(body), QByteArrayLiteral("application/json"),
-                     std::move(authorization), replyBodyLimit, deadline});
+    return exchange(std::move(url), {method, std::move(body), QByteArrayLiteral("application/json"),
+                                     std::move(authorization), replyBodyLimit, deadline});
 }
 
 QCoro::Task<HttpOutcome> exchange(QUrl url, HttpRequestOptions options) {

@@ -28,8 +28,8 @@ inline constexpr qint64 replyBodyLimit = 1024 * 1024;
 // What one exchange sends and how much of an answer it takes.
 struct HttpRequestOptions {
     HttpMethod method = HttpMethod::get;
-    QByteArray body;        // sent with a POST
-    QByteArray contentType; // the Content-Type header, none when empty
+    QByteArray body;          // sent with a POST
+    QByteArray contentType;   // the Content-Type header, none when empty
     QByteArray authorization; // the Authorization header, none when empty
     qint64 bodyLimit = replyBodyLimit;
     std::chrono::milliseconds deadline{}; // for the whole exchange; every caller sets it

@@ -96,8 +96,7 @@ QStringList DevService::postEndpoints() {
     return names;
 }
 
-QCoro::Task<ServiceReply> DevService::post(QString endpoint, QByteArray body,
-                                           QString bearerToken) {
+QCoro::Task<ServiceReply> DevService::post(QString endpoint, QByteArray body, QString bearerToken) {
     const auto &table = routes();
     const auto route = std::find_if(table.begin(), table.end(),
                                     [&](const auto &entry) { return entry.first == endpoint; });

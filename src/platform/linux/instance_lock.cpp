@@ -58,8 +58,8 @@ InstanceLock::InstanceLock(const QString &path) {
     if (file < 0)
         return;
     struct stat status {};
-    const bool own = ::fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&
-                     status.st_uid == ::geteuid();
+    const bool own =
+        ::fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid();
     if (own && ::flock(file, LOCK_EX | LOCK_NB) == 0)
         _handle = file;
     else

@@ -53,7 +53,7 @@ QCoro::Task<KeyringProcessBackend::Outcome> KeyringProcessBackend::_run(QString 
         job.kill();
     co_await qCoro(job).waitForFinished(std::chrono::seconds(5)); // reaps the killed job
     if (!answered)
-        throw SecureStorageError("the secure store did not answer in time");
+        throw SecureStorageError("the secure store timed out: it did not answer in time");
     if (job.exitStatus() != QProcess::NormalExit)
         throw SecureStorageError("the secure store's job ended abnormally");
     const int exitCode = job.exitCode();

@@ -11,7 +11,7 @@ namespace process_protection {
 // (suid_dumpable 2 writes the core for root).
 void keepMemoryPrivate() {
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-    const struct rlimit none {0, 0};
+    const struct rlimit none { 0, 0 };
     ::setrlimit(RLIMIT_CORE, &none);
 }
 
