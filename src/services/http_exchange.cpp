@@ -89,7 +89,8 @@ QCoro::Task<HttpOutcome> exchangeJson(HttpMethod method, QUrl url, QByteArray bo
                                       std::chrono::milliseconds deadline,
                                       QByteArray authorization) {
     return exchange(std::move(url), {method, std::move(body), QByteArrayLiteral("application/json"),
-                                     std::move(authorization), replyBodyLimit, deadline});
+                                     std::move(authorization), replyBodyLimit, deadline,
+                                     /*getSentOnce=*/true});
 }
 
 QCoro::Task<HttpOutcome> exchange(QUrl url, HttpRequestOptions options) {
@@ -113,17 +114,23 @@ QCoro::Task<HttpOutcome> exchange(QUrl url, HttpRequestOptions options) {
     // A compressed body is checked against the same limit while it is inflated, so that a small
     // bomb is not first unpacked at length.
     request.setDecompressedSafetyCheckThreshold(options.bodyLimit);
-    // Every request goes through a body sent once, a GET's empty one included (it then carries
-    // "Content-Length: 0"): Qt sends a GET again as readily as a POST.
-    // Unbuffered, the body is read once, as it is sent; its length has to be told then.
-    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    const QByteArray body = options.method == HttpMethod::post ? options.body : QByteArray();
-    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    auto *oneShot = new OneShotBody(body, network.get());
-    QNetworkReply *reply = options.method == HttpMethod::post
-                               ? network->post(request, oneShot)
-                               : network->sendCustomRequest(request, "GET", oneShot);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, oneShot, &OneShotBody::answerBegan);
+    QNetworkReply *reply = nullptr;
+    if (options.method == HttpMethod::post || options.getSentOnce) {
+        // Through a body sent once, a GET's empty one included (it then carries
+        // "Content-Length: 0"): Qt sends a GET again as readily as a POST.
+        // Unbuffered, the body is read once, as it is sent; its length has to be told then.
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        const QByteArray body = options.method == HttpMethod::post ? options.body : QByteArray();
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        auto *oneShot = new OneShotBody(body, network.get());
+        reply = options.method == HttpMethod::post
+                    ? network->post(request, oneShot)
+                    : network->sendCustomRequest(request, "GET", oneShot);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, oneShot,
+                         &OneShotBody::answerBegan);
+    } else {
+        reply = network->get(request);
+    }
     // The network thread stops reading once a byte more than the limit waits here, so that a
     // service sending without end is cut off having put no more than that into memory, however
     // long the abort below takes to run.

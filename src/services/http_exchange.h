@@ -33,6 +33,10 @@ struct HttpRequestOptions {
     QByteArray authorization; // the Authorization header, none when empty
     qint64 bodyLimit = replyBodyLimit;
     std::chrono::milliseconds deadline{}; // for the whole exchange; every caller sets it
+    // A GET sent once even when its connection drops before the answer (a POST always is). Only
+    // the service's endpoints need it; a picture's GET may be sent again. Under Wine a GET with
+    // its empty one-shot body let a 50 MB picture run on past its limit before the abort.
+    bool getSentOnce = false;
 };
 
 // Plain http is refused unless the host is loopback, so credentials never cross a network
