@@ -57,11 +57,13 @@ struct DevServiceFixture {
     }
 
     // Waits for the reply with the event loop turning, as the digests answer through it.
-    ServiceReply postRaw(const QString &endpoint, const QByteArray &body) {
-        return QCoro::waitFor(service->post(endpoint, body));
+    ServiceReply postRaw(const QString &endpoint, const QByteArray &body,
+                         const QString &bearerToken = {}) {
+        return QCoro::waitFor(service->post(endpoint, body, bearerToken));
     }
-    ServiceReply post(const QString &endpoint, const QJsonObject &body) {
-        return postRaw(endpoint, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    ServiceReply post(const QString &endpoint, const QJsonObject &body,
+                      const QString &bearerToken = {}) {
+        return postRaw(endpoint, QJsonDocument(body).toJson(QJsonDocument::Compact), bearerToken);
     }
 
     QString codeNow(const QByteArray &secret, int stepOffset = 0) const {

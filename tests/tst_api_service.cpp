@@ -64,8 +64,8 @@ private slots:
             << QByteArray("POST") << "/register/verify"
             << jsonLiteral("{'login':'neo','code':'654321'}");
         QTest::newRow("legal/accept")
-            << ApiCall([] { return ApiService::acceptLegal("Neo"); }) << QByteArray("POST")
-            << "/legal/accept" << jsonLiteral("{'username':'Neo'}");
+            << ApiCall([] { return ApiService::acceptLegal("Neo", "t0k.en-1"); })
+            << QByteArray("POST") << "/legal/accept" << jsonLiteral("{'username':'Neo'}");
         QTest::newRow("check_update")
             << ApiCall([] { return ApiService::checkUpdate(); }) << QByteArray("GET")
             << "/system/check_update" << QByteArray();
@@ -84,13 +84,19 @@ private slots:
         QCOMPARE(request.path, path);
         QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
         QCOMPARE(request.body, body);
-        for (const char *credentialHeader : {"Authorization", "Cookie", "X-Token"})
+        // Only the contract's acceptance proves who sends it, with the session's token.
+        const QByteArray authorization =
+            path == QLatin1String("/legal/accept") ? QByteArray("Bearer t0k.en-1") : QByteArray();
+        QCOMPARE(request.header("Authorization"), authorization);
+        for (const char *credentialHeader : {"Cookie", "X-Token"})
             QVERIFY(request.header(credentialHeader).isEmpty());
         // Beside the body's type, only what the HTTP transport itself always sends.
         const QSet<QByteArray> transportHeaders{"host",       "content-length",  "connection",
                                                 "user-agent", "accept-encoding", "accept-language"};
         for (const auto &[name, value] : request.headers)
-            QVERIFY2(name.toLower() == "content-type" || transportHeaders.contains(name.toLower()),
+            QVERIFY2(name.toLower() == "content-type" ||
+                         transportHeaders.contains(name.toLower()) ||
+                         (name.toLower() == "authorization" && !authorization.isEmpty()),
                      (name + ": " + value).constData());
     }
 
@@ -189,7 +195,7 @@ private slots:
         const QString base = service->baseUrl();
         service.reset(); // nothing listens there any more
         ApiService::setBaseUrl(base);
-        ApiResult result = QCoro::waitFor(ApiService::acceptLegal("neo"));
+        ApiResult result = QCoro::waitFor(ApiService::acceptLegal("neo", "t"));
         QVERIFY(result.error.toString().startsWith("СЕТЕВОЙ СБОЙ: "));
         result = QCoro::waitFor(ApiService::checkUpdate());
         QVERIFY(!result.success);
@@ -197,27 +203,61 @@ private slots:
     }
 
     // Qt sends a request again by itself when its connection closes before the answer; a service
-    // that drops connections must still see each call once.
+    // that drops the first connection must still see each call once, for every endpoint, and the
+    // call fails. A later connection is answered, so a resend would show as a second request and,
+    // for most endpoints, as a success.
     void droppedConnectionIsOneRequest_data() {
         QTest::addColumn<ApiCall>("call");
         QTest::addColumn<QString>("path");
+        QTest::newRow("auto_login")
+            << ApiCall([] { return ApiService::autoLogin("t0ken"); }) << "/auto_login";
         QTest::newRow("login") << ApiCall([] { return ApiService::login("neo", "key"); })
                                << "/login";
+        QTest::newRow("login with code")
+            << ApiCall([] { return ApiService::login("neo", "key", QString("123456")); })
+            << "/login";
+        QTest::newRow("register") << ApiCall([] {
+            return ApiService::registerUser({{"login", "neo"}, {"password", "p"}});
+        }) << "/register";
+        QTest::newRow("register/verify")
+            << ApiCall([] { return ApiService::verifyRegister("neo", "654321"); })
+            << "/register/verify";
         QTest::newRow("legal/accept")
-            << ApiCall([] { return ApiService::acceptLegal("neo"); }) << "/legal/accept";
+            << ApiCall([] { return ApiService::acceptLegal("neo", "t"); }) << "/legal/accept";
+        QTest::newRow("check_update")
+            << ApiCall([] { return ApiService::checkUpdate(); }) << "/system/check_update";
     }
     void droppedConnectionIsOneRequest() {
         QFETCH(ApiCall, call);
         QFETCH(QString, path);
-        ScriptedReply dropped;
-        dropped.writeRaw = [](QTcpSocket *socket) { socket->abort(); };
-        service->script(path, dropped);
+        int seen = 0;
+        service->scriptHandler(path, [&seen](const RecordedRequest &) {
+            if (++seen > 1)
+                return ScriptedReply::json(200, jsonLiteral("{'username':'neo'}"));
+            ScriptedReply dropped;
+            dropped.writeRaw = [](QTcpSocket *socket) { socket->abort(); };
+            return dropped;
+        });
 
         const ApiResult result = run(call);
-        QVERIFY(!result.success);
-        QVERIFY2(result.error.toString().startsWith("СЕТЕВОЙ СБОЙ: "),
-                 qPrintable(result.error.toString()));
+        // Let a resend that Qt might still have under way arrive before the count.
+        QTest::qWait(200);
+        qInfo("%s: %lld request(s)", qPrintable(path), qlonglong(service->requests().size()));
         QCOMPARE(service->requests().size(), 1);
+        QVERIFY(!result.success);
+        if (path != QLatin1String("/system/check_update"))
+            QVERIFY2(result.error.toString().startsWith("СЕТЕВОЙ СБОЙ: "),
+                     qPrintable(result.error.toString()));
+    }
+
+    // A token the service sent is never allowed to end the header and start another.
+    void tokenThatWouldSplitTheHeaderIsNotSent() {
+        service->script("/legal/accept", ScriptedReply::json(200, "{}"));
+        const ApiResult result =
+            QCoro::waitFor(ApiService::acceptLegal("neo", "t\r\nX-Injected: 1"));
+        QVERIFY(!result.success);
+        QVERIFY(result.error.toString().startsWith("СЕТЕВОЙ СБОЙ: "));
+        QCOMPARE(service->requests().size(), 0);
     }
 
     void plainHttpOnlyToLoopback_data() {

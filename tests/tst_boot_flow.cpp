@@ -198,6 +198,8 @@ private slots:
             QCOMPARE(console->level, QString("3"));
             QCOMPARE(console->firstName, QString("Томас"));
             QCOMPARE(console->lastName, QString("anderson"));
+            // The stored token is the session's: the contract's acceptance proves who signs.
+            QCOMPARE(console->sessionToken, *boot.storedToken);
         }
     }
 

@@ -71,7 +71,7 @@ private slots:
         QFETCH(double, progress);
         QFETCH(bool, signs);
         service->script("/legal/accept", ScriptedReply::json(200, "{}"));
-        ContractSigning signing(QStringLiteral("neo"), false);
+        ContractSigning signing(QStringLiteral("neo"), QStringLiteral("tok-neo"), false);
         signing.startHold();
         runTo(signing, heldMs);
         QCOMPARE(signing.holdProgress(), progress);
@@ -86,7 +86,7 @@ private slots:
 
     void acceptance() {
         service->script("/legal/accept", ScriptedReply::json(200, jsonLiteral("{'ok':true}"), 50));
-        ContractSigning signing(QStringLiteral("neo"), false);
+        ContractSigning signing(QStringLiteral("neo"), QStringLiteral("tok-neo"), false);
         QSignalSpy changes(&signing, &ContractSigning::stateChanged);
         signing.startHold();
         runTo(signing, 1960);
@@ -106,6 +106,9 @@ private slots:
         QCOMPARE(acceptRequests(), 1);
         QCOMPARE(service->requestsTo("/legal/accept").first().body,
                  jsonLiteral("{'username':'neo'}"));
+        // The session's token proves who signs.
+        QCOMPARE(service->requestsTo("/legal/accept").first().header("Authorization"),
+                 QByteArray("Bearer tok-neo"));
 
         // Accepted for good: a new hold neither moves the fill nor asks again.
         signing.startHold();
@@ -116,7 +119,7 @@ private slots:
     }
 
     void acceptedProfileIgnoresHolds() {
-        ContractSigning signing(QStringLiteral("neo"), true);
+        ContractSigning signing(QStringLiteral("neo"), QStringLiteral("tok-neo"), true);
         QVERIFY(signing.isAccepted());
         signing.startHold();
         QVERIFY(!signing.holdController()->isRunning());
@@ -125,7 +128,7 @@ private slots:
     }
 
     void releasedEarlyRunsBackWithoutAsking() {
-        ContractSigning signing(QStringLiteral("neo"), false);
+        ContractSigning signing(QStringLiteral("neo"), QStringLiteral("tok-neo"), false);
         signing.startHold();
         runTo(signing, 1940);
         signing.endHold();
@@ -160,7 +163,7 @@ private slots:
                         ScriptedReply::json(403, jsonLiteral("{'error':'DENIED'}")));
         if (!baseUrl.isEmpty())
             ApiService::setBaseUrl(baseUrl);
-        ContractSigning signing(QStringLiteral("neo"), false);
+        ContractSigning signing(QStringLiteral("neo"), QStringLiteral("tok-neo"), false);
         // At each change the flow announced: whether it was signing, and the attempts by then.
         QList<QPair<bool, qsizetype>> changes;
         connect(&signing, &ContractSigning::stateChanged, this,
@@ -190,7 +193,8 @@ private slots:
     }
 
     void holdIgnoredWhileTheViewIsNotShown() {
-        ContractSigning signing(QStringLiteral("neo"), false, [] { return false; });
+        ContractSigning signing(QStringLiteral("neo"), QStringLiteral("tok-neo"), false,
+                                [] { return false; });
         QSignalSpy changes(&signing, &ContractSigning::stateChanged);
         signing.startHold();
         runTo(signing, 2000);
@@ -223,8 +227,9 @@ private slots:
         QFETCH(bool, flowDeleted);
         service->script("/legal/accept", reply);
         bool viewShown = true;
-        QPointer<ContractSigning> signing(
-            new ContractSigning(QStringLiteral("neo"), false, [&viewShown] { return viewShown; }));
+        QPointer<ContractSigning> signing(new ContractSigning(QStringLiteral("neo"),
+                                                              QStringLiteral("tok-neo"), false,
+                                                              [&viewShown] { return viewShown; }));
         signing->startHold();
         runTo(*signing, 1960);
         QVERIFY(signing->isSigning());

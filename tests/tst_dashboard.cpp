@@ -260,13 +260,22 @@ private slots:
     void failedLogOutKeepsTheConsole() {
         store->values.insert(SecureStorage::tokenKey, "token-1");
         store->failRemovals = true;
-        open(profileAt("3"));
+        ConsoleProfile profile = profileAt("3");
+        profile.sessionToken = QStringLiteral("token-1"); // the session's, as stored
+        open(profile);
         auto *button = console->findChild<HackerButton *>();
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-        QTest::qWait(100);
+        // The console stays and says so: the removal did not remove.
+        QTRY_VERIFY(app->notice()->isVisible());
+        QCOMPARE(app->notice()->text(),
+                 QStringLiteral("ВЫХОД НЕ ВЫПОЛНЕН: ТОКЕН НЕ УДАЛЁН ИЗ ХРАНИЛИЩА КЛЮЧЕЙ"));
         QCOMPARE(app->currentScreen(), console);
         QCOMPARE(store->values.value(SecureStorage::tokenKey), QStringLiteral("token-1"));
-        QVERIFY(!app->notice()->isVisible());
+        // The next start does not log in with it, even once the store answers again: it is
+        // removed then.
+        store->failRemovals = false;
+        QCOMPARE(QCoro::waitFor(SecureStorage::getToken()), std::nullopt);
+        QVERIFY(!store->values.contains(SecureStorage::tokenKey));
     }
 };
 

@@ -87,6 +87,8 @@ private slots:
     void legalAcceptanceIsRecorded();
     void identifiersAreAnsweredAlike_data();
     void identifiersAreAnsweredAlike();
+    void legalAcceptanceNeedsTheOwnersToken_data();
+    void legalAcceptanceNeedsTheOwnersToken();
     void levelReachesProfile();
     void updateCheckNamesConfiguredVersion();
 
@@ -606,14 +608,14 @@ void TestDevService::registrationsAndTokensSurviveRestart() {
 
 void TestDevService::legalAcceptanceIsRecorded() {
     const QByteArray secret = enrolAlice();
+    const QString token = aliceLogsIn(secret).body.value(QStringLiteral("token")).toString();
+    QVERIFY(!token.isEmpty());
+    const QJsonObject alice{{QStringLiteral("username"), QStringLiteral("alice")}};
     for (int i = 0; i < 2; ++i) // accepting twice is no error
-        QCOMPARE(f->post(QStringLiteral("legal/accept"),
-                         {{QStringLiteral("username"), QStringLiteral("alice")}})
-                     .status,
-                 200);
+        QCOMPARE(f->post(QStringLiteral("legal/accept"), alice, token).status, 200);
     const ServiceReply profile = f->post(
         QStringLiteral("login"),
-        loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"), f->codeNow(secret)));
+        loginBody(QStringLiteral("alice"), QStringLiteral("correct horse"), f->codeNow(secret, 1)));
     QCOMPARE(profile.body.value(QStringLiteral("legal_accepted")), QJsonValue(true));
 }
 
@@ -660,10 +662,66 @@ void TestDevService::identifiersAreAnsweredAlike() {
                   {"too long", QString(60000, QLatin1Char('a'))}};
     for (const auto &other : others)
         QVERIFY2(answer(other.login) == unknown, other.who);
-    // Only the confirmed operator's acceptance is recorded.
+    // Without the signer's token no acceptance is recorded, whoever is named.
     QVERIFY(!f->store->findUser(QStringLiteral("bob"))->legalAccepted);
-    QCOMPARE(f->store->findUser(QStringLiteral("alice"))->legalAccepted,
-             endpoint == QLatin1String("legal/accept"));
+    QVERIFY(!f->store->findUser(QStringLiteral("alice"))->legalAccepted);
+// The identity is the token's: a bare name signs for nobody and reads nobody's profile.
+void TestDevService::legalAcceptanceNeedsTheOwnersToken_data() {
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("token"); // "alice" and "bob" stand for their own valid tokens
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no token") << "alice"
+                              << "" << 401 << texts::unknownToken;
+    QTest::newRow("unknown token") << "alice"
+                                   << "forged" << 401 << texts::unknownToken;
+    QTest::newRow("expired token") << "alice"
+                                   << "alice-expired" << 401 << texts::unknownToken;
+    QTest::newRow("another operator's token") << "alice"
+                                              << "bob" << 403 << texts::notTokenOwner;
+    QTest::newRow("unknown name, a valid token") << "eve"
+                                                 << "bob" << 403 << texts::notTokenOwner;
+    QTest::newRow("the owner's token") << "ALICE"
+                                       << "alice" << 200 << QString();
+}
+void TestDevService::legalAcceptanceNeedsTheOwnersToken() {
+    QFETCH(QString, username);
+    QFETCH(QString, token);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    const QByteArray aliceSecret = enrolAlice();
+    const QString aliceToken =
+        aliceLogsIn(aliceSecret).body.value(QStringLiteral("token")).toString();
+    // Bob confirms a registration of his own, which gives him a token.
+    const QByteArray bobSecret = secretOfEnrolmentUri(
+        f->post(QStringLiteral("register"), registrationBody(QStringLiteral("bob")))
+            .body.value(QStringLiteral("totp_uri"))
+            .toString());
+    const QString bobToken = f->post(QStringLiteral("register/verify"),
+                                     verifyBody(QStringLiteral("bob"), f->codeNow(bobSecret)))
+                                 .body.value(QStringLiteral("token"))
+                                 .toString();
+    QVERIFY(!aliceToken.isEmpty() && !bobToken.isEmpty());
+    QString sent = token;
+    if (token == QLatin1String("alice"))
+        sent = aliceToken;
+    if (token == QLatin1String("bob"))
+        sent = bobToken;
+    if (token == QLatin1String("alice-expired")) {
+        sent = aliceToken;
+        f->now = f->now.addSecs(f->settings.tokenLifetime.count() + 1);
+    }
+    const ServiceReply reply =
+        f->post(QStringLiteral("legal/accept"), {{QStringLiteral("username"), username}}, sent);
+    QCOMPARE(reply.status, status);
+    if (status != 200) {
+        QCOMPARE(errorOf(reply), error);
+        // Nothing of the named operator's profile is told.
+        QVERIFY(!reply.body.contains(QStringLiteral("first_name")));
+        QVERIFY(!reply.body.contains(QStringLiteral("level")));
+    }
+    // Alice's acceptance is recorded only with her own token.
+    QCOMPARE(f->store->findUser(QStringLiteral("alice"))->legalAccepted, status == 200);
 }
 
 void TestDevService::levelReachesProfile() {

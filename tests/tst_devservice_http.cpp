@@ -234,7 +234,13 @@ void TestDevServiceHttp::clientRegistersVerifiesAndLogsIn() {
     QVERIFY2(again.success, qPrintable(again.toMapText()));
     QCOMPARE(again.data[QStringLiteral("first_name")].toString(), QStringLiteral("Алиса"));
 
-    const ApiResult accepted = QCoro::waitFor(ApiService::acceptLegal(QStringLiteral("alice")));
+    // A bare name signs for nobody: the client's request carries the token.
+    const ApiResult unproven = QCoro::waitFor(ApiService::post(
+        QStringLiteral("legal/accept"), {{QStringLiteral("username"), QStringLiteral("alice")}}));
+    QVERIFY(!unproven.success);
+    QCOMPARE(unproven.error.toString(), texts::unknownToken);
+    const ApiResult accepted =
+        QCoro::waitFor(ApiService::acceptLegal(QStringLiteral("alice"), token));
     QVERIFY2(accepted.success, qPrintable(accepted.toMapText()));
     const ApiResult afterAcceptance = QCoro::waitFor(ApiService::autoLogin(token));
     QCOMPARE(afterAcceptance.data[QStringLiteral("legal_accepted")], QJsonValue(true));

@@ -1,4 +1,9 @@
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/linux/keyring_process_backend.h"
@@ -26,6 +31,28 @@ class TestKeyringProcess : public QObject {
                 }
                 co_return std::nullopt;
             }(store));
+    }
+
+    // The error a job ends with, if any.
+    template <typename Job> static std::optional<QString> errorOf(Job job) {
+        return QCoro::waitFor([](Job job) -> QCoro::Task<std::optional<QString>> {
+            try {
+                co_await job();
+            } catch (const SecureStorageError &error) {
+                co_return QString::fromUtf8(error.what());
+            }
+            co_return std::nullopt;
+        }(std::move(job)));
+    }
+
+    static void lockTheLoginKeyring(bool lock) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+            QStringLiteral("org.freedesktop.Secret.Service"),
+            lock ? QStringLiteral("Lock") : QStringLiteral("Unlock"));
+        call << QVariant::fromValue(QList<QDBusObjectPath>{
+            QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/collection/login"))});
+        QDBusConnection::sessionBus().call(call);
     }
 
 private slots:
@@ -95,6 +122,65 @@ private slots:
         QVERIFY2(error && error->contains("did not answer in time"),
                  qPrintable(error.value_or("")));
         QCOMPARE(QProcess::execute("pgrep", {"-f", marker}), 1); // 1: no such process
+    }
+
+    // Last, as it leaves the keyring locked. Point 2: a locked keyring hides its items, and its
+    // removal used to "succeed" without removing: the log-out showed success and the next start
+    // logged in with the old token. A job on a locked keyring now fails and names the cause (point
+    // 8).
+    void lockedKeyringFailsEveryJob() {
+        KeyringProcessBackend store(DROVIK_CLIENT);
+        QCoro::waitFor(store.write(key, QStringLiteral("kept-while-locked")));
+        lockTheLoginKeyring(true);
+        const auto remove = [&store] { return store.remove(key); };
+        const auto write = [&store] { return store.write(key, QStringLiteral("other")); };
+        QCOMPARE(errorOf(remove), std::optional<QString>(QStringLiteral("the keyring is locked")));
+        QCOMPARE(errorOfRead(store),
+                 std::optional<QString>(QStringLiteral("the keyring is locked")));
+        QCOMPARE(errorOf(write), std::optional<QString>(QStringLiteral("the keyring is locked")));
+    }
+
+    // Point 8: without a session bus, or without a secret service on it, the job says which.
+    void missingServiceNamesItsCause_data() {
+        QTest::addColumn<QString>("bus");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("no session bus") << "disabled:"
+                                        << "no session bus";
+        QTest::newRow("no secret service") << ""
+                                           << "no secret service";
+    }
+    void missingServiceNamesItsCause() {
+        QFETCH(QString, bus);
+        QFETCH(QString, cause);
+        QProcess job;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcess busDaemon;
+        QTemporaryDir folder;
+        if (bus.isEmpty()) {
+            // A bus of its own that knows no service to start, so none offers the secret service.
+            QFile config(folder.filePath(QStringLiteral("bus.conf")));
+            QVERIFY(config.open(QIODevice::WriteOnly));
+            config.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                         "<auth>EXTERNAL</auth>"
+                         "<policy context=\"default\">"
+                         "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                         "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
+            config.close();
+            busDaemon.start(QStringLiteral("dbus-daemon"),
+                            {QStringLiteral("--config-file=") + config.fileName(),
+                             QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+            QVERIFY(busDaemon.waitForReadyRead(5000));
+            bus = QString::fromLatin1(busDaemon.readLine().trimmed());
+        }
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+        job.setProcessEnvironment(environment);
+        job.start(QStringLiteral(DROVIK_CLIENT),
+                  {QStringLiteral("--keyring-job"), QStringLiteral("read"), key});
+        QVERIFY(job.waitForFinished(15000));
+        busDaemon.kill();
+        busDaemon.waitForFinished();
+        QCOMPARE(job.exitCode(), 4);
+        QCOMPARE(QString::fromUtf8(job.readAllStandardError().trimmed()), cause);
     }
 };
 

@@ -127,7 +127,7 @@ class TestLegalScreen : public QObject {
     QStringList lines;
 
     void open(bool legalAccepted) {
-        legal = new LegalScreen(QStringLiteral("neo"), legalAccepted);
+        legal = new LegalScreen(QStringLiteral("neo"), QStringLiteral("tok-neo"), legalAccepted);
         app = std::make_unique<DrovikApp>(legal);
         app->resize(1280, 720);
         app->show();
@@ -409,6 +409,8 @@ private slots:
         QCOMPARE(acceptRequests(), 1);
         QCOMPARE(service->requestsTo("/legal/accept").first().body,
                  jsonLiteral("{'username':'neo'}"));
+        QCOMPARE(service->requestsTo("/legal/accept").first().header("Authorization"),
+                 QByteArray("Bearer tok-neo"));
         QCOMPARE(lines, attemptLines("{success: true, data: {ok: true}}"));
     }
 

@@ -294,6 +294,9 @@ private slots:
         }
         QCOMPARE(f->completions.size(), 1);
         QCOMPARE(f->completions[0].console.username, QString("neo"));
+        // The console's session holds the token the dialog held, stored or not: the contract's
+        // acceptance sends it.
+        QCOMPARE(f->completions[0].console.sessionToken, QString("T-kept"));
         QCOMPARE(f->completions[0].welcome, Welcome::none);
         QCOMPARE(f->service->requestsTo("/login").size(), logIns);
     }

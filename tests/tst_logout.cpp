@@ -23,8 +23,40 @@ private slots:
         MemoryStore *store = installMemoryStore();
         store->values.insert(SecureStorage::tokenKey, QStringLiteral("token-1"));
         store->failRemovals = storeRefuses;
-        QCOMPARE(QCoro::waitFor(::logout()), result);
+        QCOMPARE(QCoro::waitFor(::logout(QStringLiteral("token-1"))), result);
         QCOMPARE(store->values.contains(SecureStorage::tokenKey), storeRefuses);
+        // Whatever the store did, the next start never logs in with this token; while the store
+        // still refuses the removal, it stays where it is.
+        QCOMPARE(QCoro::waitFor(SecureStorage::getToken()), std::nullopt);
+        QCOMPARE(store->values.contains(SecureStorage::tokenKey), storeRefuses);
+        // A new log-in's token is not refused.
+        store->failRemovals = false;
+        QCoro::waitFor(SecureStorage::saveToken(QStringLiteral("token-2")));
+        QCOMPARE(QCoro::waitFor(SecureStorage::getToken()),
+                 std::optional<QString>(QStringLiteral("token-2")));
+    }
+
+    // A write that fails may still have written: the flow believes nothing is stored, so the
+    // next start must not log in with that token either.
+    void failedWriteIsNeverUsed() {
+        MemoryStore *store = installMemoryStore();
+        store->failWrites = true;
+        // (QCoro::waitFor never returns from a task that throws, so the error is caught inside.)
+        const bool refused = QCoro::waitFor([]() -> QCoro::Task<bool> {
+            try {
+                co_await SecureStorage::saveToken(QStringLiteral("t"));
+            } catch (const SecureStorageError &) {
+                co_return true;
+            }
+            co_return false;
+        }());
+        QVERIFY(refused);
+        store->failWrites = false;
+        store->values.insert(SecureStorage::tokenKey, QStringLiteral("t")); // it was, after all
+        QCOMPARE(QCoro::waitFor(SecureStorage::getToken()), std::nullopt);
+        // Stored once more, and this time it worked: the token counts again.
+        QCoro::waitFor(SecureStorage::saveToken(QStringLiteral("t")));
+        QCOMPARE(QCoro::waitFor(SecureStorage::getToken()), std::optional<QString>("t"));
     }
 };
 

@@ -15,6 +15,7 @@
 #include "platform/backing_store_warm_up.h"
 #include "platform/font_warm_up.h"
 #include "platform/native_platform.h"
+#include "platform/process_protection.h"
 #include "platform/single_instance.h"
 #include "services/platform.h"
 #include "services/secure_storage.h"
@@ -66,6 +67,7 @@ bool argumentsAccepted(int argc, char *argv[]) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    process_protection::keepMemoryPrivate();
     allocator_policy::returnLargeBlocksWhenFreed();
     if (const std::optional<int> exitCode = NativePlatform::runHelperJobIfAsked(argc, argv))
         return *exitCode;
@@ -82,6 +84,9 @@ int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(DROVIK_VERSION));
     SingleInstance instance(QStringLiteral("drovik"));
+    if (!instance.isGuarded())
+        std::fprintf(stderr, "drovik: no runtime folder of this user's alone (XDG_RUNTIME_DIR): "
+                             "running without the one-client guard\n");
     if (!instance.isFirst()) {
         if (!instance.activateFirst(launchToken))
             std::fprintf(stderr, "drovik: another client holds the lock but does not answer\n");

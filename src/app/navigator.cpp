@@ -10,6 +10,9 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr bool openOnLogin = true;
+// A log-out whose removal did not remove: the console stays, and says why.
+const QString logoutFailedNotice =
+    QStringLiteral("ВЫХОД НЕ ВЫПОЛНЕН: ТОКЕН НЕ УДАЛЁН ИЗ ХРАНИЛИЩА КЛЮЧЕЙ");
 
 } // namespace
 
@@ -58,6 +61,10 @@ void Navigator::_follow(DrovikDashboardScreen *console) {
     connect(console, &DrovikDashboardScreen::loggedOut, this, [this, console] {
         if (_isCurrent(console))
             _show(new WelcomeScreen);
+    });
+    connect(console, &DrovikDashboardScreen::logoutFailed, this, [this, console] {
+        if (_isCurrent(console))
+            _window.showNotice(logoutFailedNotice, 4s);
     });
 }
 

@@ -105,7 +105,7 @@ QWidget *DrovikDashboardScreen::_buildActiveModule() {
     case ConsoleMenu::Module::finance:
         return new FinanceScreen;
     case ConsoleMenu::Module::legal:
-        return new LegalScreen(_profile.username, _profile.legalAccepted);
+        return new LegalScreen(_profile.username, _profile.sessionToken, _profile.legalAccepted);
     case ConsoleMenu::Module::placeholder:
         break;
     }
@@ -136,7 +136,11 @@ void DrovikDashboardScreen::_showActiveModule() {
 
 QCoro::Task<> DrovikDashboardScreen::_logout() {
     QPointer<DrovikDashboardScreen> self(this);
-    const LogoutResult result = co_await logout();
-    if (result == LogoutResult::tokenDeleted && self && ScreenHost::isShown(self))
+    const LogoutResult result = co_await logout(_profile.sessionToken);
+    if (!self || !ScreenHost::isShown(self))
+        co_return;
+    if (result == LogoutResult::tokenDeleted)
         emit self->loggedOut();
+    else
+        emit self->logoutFailed();
 }

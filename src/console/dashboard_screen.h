@@ -33,6 +33,9 @@ public:
 signals:
     // The token is gone from the store: the operator has left the console.
     void loggedOut();
+    // The store did not remove the token: the console stays, and the token is refused at the
+    // next start all the same.
+    void logoutFailed();
 
 private:
     SidebarItem *_menuItem(const QString &emoji, const QString &label, int index,

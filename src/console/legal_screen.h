@@ -15,7 +15,8 @@ class WarningBanner;
 class LegalScreen : public QWidget {
     Q_OBJECT
 public:
-    LegalScreen(QString username, bool legalAccepted, QWidget *parent = nullptr);
+    // `token` is the session's log-in token, sent with the acceptance.
+    LegalScreen(QString username, QString token, bool legalAccepted, QWidget *parent = nullptr);
 
     ContractSigning *contractSigning() const { return _contractSigning; }
     HoldToSignButton *button() const { return _button; }

@@ -58,13 +58,13 @@ QCoro::Task<> BootFlow::_bootSequence() {
         co_return;
     if (result.success) {
         if (result.data.isObject())
-            _finalizeBoot(result.data.toObject());
+            _finalizeBoot(result.data.toObject(), *token);
         else
             _routeToWelcome();
         co_return;
     }
     try {
-        co_await SecureStorage::deleteToken();
+        co_await SecureStorage::deleteToken(*token);
     } catch (const SecureStorageError &) {
         // The token stays; the operator still lands on the welcome screen.
     }
@@ -72,8 +72,10 @@ QCoro::Task<> BootFlow::_bootSequence() {
         _routeToWelcome();
 }
 
-void BootFlow::_finalizeBoot(const QJsonObject &profile) {
-    const std::optional<ConsoleProfile> console = consoleProfileFrom(profile, NameForm::asReceived);
+void BootFlow::_finalizeBoot(const QJsonObject &profile, const QString &token) {
+    std::optional<ConsoleProfile> console = consoleProfileFrom(profile, NameForm::asReceived);
+    if (console)
+        console->sessionToken = token; // the one that just logged the operator in
     if (!console) {
         _routeToWelcome();
         return;

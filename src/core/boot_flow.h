@@ -44,7 +44,7 @@ private:
     QCoro::Task<> _runUpdateSequence(QString downloadUrl);
     // Where a package manager updates the client: names the version instead of fetching it.
     QCoro::Task<> _pointToThePackage(QString latestVersion);
-    void _finalizeBoot(const QJsonObject &profile);
+    void _finalizeBoot(const QJsonObject &profile, const QString &token);
     void _routeToWelcome();
 
     void _setState(const QString &status, double progress, Updating updating);

@@ -8,10 +8,11 @@
 #include "services/api_service.h"
 #include "services/diagnostic_output.h"
 
-ContractSigning::ContractSigning(QString username, bool legalAccepted, ViewShownCheck isViewShown,
-                                 QObject *parent)
+ContractSigning::ContractSigning(QString username, QString token, bool legalAccepted,
+                                 ViewShownCheck isViewShown, QObject *parent)
     : QObject(parent)
     , _username(std::move(username))
+    , _token(std::move(token))
     , _viewShownCheck(std::move(isViewShown))
     , _isAccepted(legalAccepted)
     , _holdController(new HoldController(this)) {
@@ -48,6 +49,7 @@ QCoro::Task<> ContractSigning::_signContract() {
     QPointer<ContractSigning> self(this);
     // Taken by value: the lines still print when the flow is gone before the answer.
     const QString username = _username;
+    const QString token = _token;
     printDiagnosticLine(QStringLiteral("[DEBUG_DROVIK] ЗАПУСК ОТПРАВКИ КОНТРАКТА..."));
     printDiagnosticLine(QStringLiteral("[DEBUG_DROVIK] TARGET USERNAME: \"%1\"").arg(username));
     // Set before the wait, so that the hold's later frames start no second request.
@@ -56,7 +58,7 @@ QCoro::Task<> ContractSigning::_signContract() {
     emit stateChanged();
 
     try {
-        const ApiResult result = co_await ApiService::acceptLegal(username);
+        const ApiResult result = co_await ApiService::acceptLegal(username, token);
         printDiagnosticLine(QStringLiteral("[DEBUG_DROVIK] ОТВЕТ ОТ СЕРВЕРА: ") +
                             result.toMapText());
         if (!self || !self->_isViewShown())

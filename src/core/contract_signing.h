@@ -23,8 +23,9 @@ public:
     // are ignored and late answers change nothing. Without one, the view counts as shown.
     using ViewShownCheck = std::function<bool()>;
 
-    ContractSigning(QString username, bool legalAccepted, ViewShownCheck isViewShown = {},
-                    QObject *parent = nullptr);
+    // `token` is the session's log-in token: it proves to the service who signs.
+    ContractSigning(QString username, QString token, bool legalAccepted,
+                    ViewShownCheck isViewShown = {}, QObject *parent = nullptr);
 
     bool isAccepted() const { return _isAccepted; }
     bool isSigning() const { return _isSigning; }
@@ -47,6 +48,7 @@ private:
     bool _isViewShown() const;
 
     const QString _username;
+    const QString _token;
     const ViewShownCheck _viewShownCheck;
     bool _isAccepted;
     bool _isSigning = false;

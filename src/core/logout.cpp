@@ -2,9 +2,9 @@
 
 #include "services/secure_storage.h"
 
-QCoro::Task<LogoutResult> logout() {
+QCoro::Task<LogoutResult> logout(QString sessionToken) {
     try {
-        co_await SecureStorage::deleteToken();
+        co_await SecureStorage::deleteToken(sessionToken);
     } catch (const SecureStorageError &) {
         co_return LogoutResult::tokenKept;
     }

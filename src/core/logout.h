@@ -7,4 +7,6 @@ enum class LogoutResult { tokenDeleted, tokenKept };
 
 // Ends the operator's session by deleting the stored token. A store that refuses keeps the
 // token, and with it the session.
-QCoro::Task<LogoutResult> logout();
+// A store that refuses keeps the token; it is refused at the next start all the same
+// (`sessionToken` is the one stored).
+QCoro::Task<LogoutResult> logout(QString sessionToken);

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // An exclusive lock of this user's, held while the object lives. The operating system drops it
 // with the process however the process ends, so a client that crashed leaves nothing that blocks
@@ -17,8 +18,9 @@ public:
 
     bool held() const { return _handle != notHeld; }
 
-    // The folder of this user's alone where the lock and its socket live.
-    static QString userFolder();
+    // The folder of this user's alone where the lock and its socket live; nothing when there is
+    // none (then the client runs without the guard).
+    static std::optional<QString> userFolder();
     // Lets the process that holds the lock bring its window to the front when this one asks it
     // to, where the desktop gives that right only to the process in front.
     static void allowHolderToComeToFront();

@@ -32,16 +32,20 @@ QByteArray tokenOf(const QByteArray &received) {
     return printable ? token : QByteArray();
 }
 
-QString pathIn(const QString &folder, const QString &name) {
-    return (folder.isEmpty() ? InstanceLock::userFolder() : folder) + QLatin1Char('/') + name;
+QString pathIn(const std::optional<QString> &folder, const QString &name) {
+    return folder ? *folder + QLatin1Char('/') + name : QString();
 }
 
 } // namespace
 
 SingleInstance::SingleInstance(const QString &name, const QString &folder)
-    : _socketPath(pathIn(folder, name) + QStringLiteral(".socket"))
-    , _lock(pathIn(folder, name) + QStringLiteral(".lock")) {
-    if (!isFirst())
+    : SingleInstance(folder.isEmpty() ? InstanceLock::userFolder() : std::optional(folder), name) {}
+
+SingleInstance::SingleInstance(const std::optional<QString> &folder, const QString &name)
+    : _guarded(folder.has_value())
+    , _socketPath(pathIn(folder, name) + QStringLiteral(".socket"))
+    , _lock(folder ? pathIn(folder, name) + QStringLiteral(".lock") : QString()) {
+    if (!_guarded || !_lock.held())
         return;
     _server = std::make_unique<QLocalServer>();
     _server->setSocketOptions(QLocalServer::UserAccessOption);

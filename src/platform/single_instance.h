@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 #include "platform/instance_lock.h"
 
@@ -23,8 +24,11 @@ public:
     explicit SingleInstance(const QString &name, const QString &folder = {});
     ~SingleInstance() override;
 
-    // Whether this process holds the lock: it is the one that runs.
-    bool isFirst() const { return _lock.held(); }
+    // Whether this process is the one that runs: it holds the lock, or there is no folder of the
+    // user's own to hold one in.
+    bool isFirst() const { return !_guarded || _lock.held(); }
+    // False when the user has no folder of their own for the lock: the client runs unguarded.
+    bool isGuarded() const { return _guarded; }
     // From a later start: asks the first to come to the front, handing on the token the desktop
     // gave this start (XDG_ACTIVATION_TOKEN, DESKTOP_STARTUP_ID), without which a desktop may
     // refuse the raise. False when the first did not answer.
@@ -40,8 +44,10 @@ signals:
     void activationRequested(const QByteArray &launchToken);
 
 private:
+    SingleInstance(const std::optional<QString> &folder, const QString &name);
     QCoro::Task<> _answer(QLocalSocket *knock);
 
+    bool _guarded;
     QString _socketPath;
     InstanceLock _lock;
     // Ends before the lock, so that a later start never finds it listening without the lock.

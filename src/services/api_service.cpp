@@ -1,5 +1,6 @@
 #include "services/api_service.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "services/http_exchange.h"
@@ -26,9 +27,19 @@ void ApiService::setBaseUrl(const QString &url) {
     configuredBaseUrl() = url;
 }
 
-QCoro::Task<ApiResult> ApiService::post(QString endpoint, OrderedJsonFields body) {
-    const HttpOutcome outcome = co_await exchangeJson(HttpMethod::post, endpointUrl(endpoint),
-                                                      orderedJsonText(body), requestDeadline);
+QCoro::Task<ApiResult> ApiService::post(QString endpoint, OrderedJsonFields body,
+                                        QString bearerToken) {
+    // A token that is not one visible ASCII word could end the header and add others.
+    static const QRegularExpression headerSafe(QStringLiteral("^[\\x21-\\x7e]*$"));
+    if (!headerSafe.match(bearerToken).hasMatch())
+        co_return ApiResult::failure(networkFailurePrefix +
+                                     QStringLiteral("the token cannot travel in a header"));
+    const QByteArray authorization = bearerToken.isEmpty()
+                                         ? QByteArray()
+                                         : QByteArrayLiteral("Bearer ") + bearerToken.toLatin1();
+    const HttpOutcome outcome =
+        co_await exchangeJson(HttpMethod::post, endpointUrl(endpoint), orderedJsonText(body),
+                              requestDeadline, authorization);
     if (!outcome.reply)
         co_return ApiResult::failure(networkFailurePrefix + outcome.failure);
     co_return postResultFromReply(outcome.reply->status, outcome.reply->contentType,
@@ -58,8 +69,9 @@ QCoro::Task<ApiResult> ApiService::verifyRegister(QString identifier, QString co
                  {QStringLiteral("code"), code.trimmed()}});
 }
 
-QCoro::Task<ApiResult> ApiService::acceptLegal(QString username) {
-    return post(QStringLiteral("legal/accept"), {{QStringLiteral("username"), username}});
+QCoro::Task<ApiResult> ApiService::acceptLegal(QString username, QString token) {
+    return post(QStringLiteral("legal/accept"), {{QStringLiteral("username"), username}},
+                std::move(token));
 }
 
 QCoro::Task<ApiResult> ApiService::checkUpdate() {

@@ -90,9 +90,11 @@ QString addressRefusal(const QUrl &url) {
 }
 
 QCoro::Task<HttpOutcome> exchangeJson(HttpMethod method, QUrl url, QByteArray body,
-                                      std::chrono::milliseconds deadline) {
+                                      std::chrono::milliseconds deadline,
+                                      QByteArray authorization) {
     return exchange(std::move(url), {method, std::move(body), QByteArrayLiteral("application/json"),
-                                     replyBodyLimit, deadline});
+                                     std::move(authorization), replyBodyLimit, deadline,
+                                     /*getSentOnce=*/true});
 }
 
 QCoro::Task<HttpOutcome> exchange(QUrl url, HttpRequestOptions options) {
@@ -105,6 +107,8 @@ QCoro::Task<HttpOutcome> exchange(QUrl url, HttpRequestOptions options) {
     QNetworkRequest request(url);
     if (!options.contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, options.contentType);
+    if (!options.authorization.isEmpty())
+        request.setRawHeader(QByteArrayLiteral("Authorization"), options.authorization);
     // No cache control: a manager of its own has no cache to read, and bypassing one would add
     // Cache-Control and Pragma to the request.
     // A redirect is a reply like any other: following it would carry the body (credentials, the
@@ -115,13 +119,19 @@ QCoro::Task<HttpOutcome> exchange(QUrl url, HttpRequestOptions options) {
     // bomb is not first unpacked at length.
     request.setDecompressedSafetyCheckThreshold(options.bodyLimit);
     QNetworkReply *reply = nullptr;
-    if (options.method == HttpMethod::post) {
+    if (options.method == HttpMethod::post || options.getSentOnce) {
+        // Through a body sent once, a GET's empty one included (it then carries
+        // "Content-Length: 0"): Qt sends a GET again as readily as a POST.
         // Unbuffered, the body is read once, as it is sent; its length has to be told then.
         request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        request.setHeader(QNetworkRequest::ContentLengthHeader, options.body.size());
-        auto *body = new OneShotBody(options.body, network.get());
-        reply = network->post(request, body);
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, body, &OneShotBody::answerBegan);
+        const QByteArray body = options.method == HttpMethod::post ? options.body : QByteArray();
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        auto *oneShot = new OneShotBody(body, network.get());
+        reply = options.method == HttpMethod::post
+                    ? network->post(request, oneShot)
+                    : network->sendCustomRequest(request, "GET", oneShot);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, oneShot,
+                         &OneShotBody::answerBegan);
     } else {
         reply = network->get(request);
     }

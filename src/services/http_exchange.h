@@ -28,10 +28,15 @@ inline constexpr qint64 replyBodyLimit = 1024 * 1024;
 // What one exchange sends and how much of an answer it takes.
 struct HttpRequestOptions {
     HttpMethod method = HttpMethod::get;
-    QByteArray body;        // sent with a POST
-    QByteArray contentType; // the Content-Type header, none when empty
+    QByteArray body;          // sent with a POST
+    QByteArray contentType;   // the Content-Type header, none when empty
+    QByteArray authorization; // the Authorization header, none when empty
     qint64 bodyLimit = replyBodyLimit;
     std::chrono::milliseconds deadline{}; // for the whole exchange; every caller sets it
+    // A GET sent once even when its connection drops before the answer (a POST always is). Only
+    // the service's endpoints need it; a picture's GET may be sent again. Under Wine a GET with
+    // its empty one-shot body let a 50 MB picture run on past its limit before the abort.
+    bool getSentOnce = false;
 };
 
 // Plain http is refused unless the host is loopback, so credentials never cross a network
@@ -42,6 +47,8 @@ QString addressRefusal(const QUrl &url);
 // answers and not followed, the body stops at its limit and the whole exchange at its deadline.
 QCoro::Task<HttpOutcome> exchange(QUrl url, HttpRequestOptions options);
 
-// An exchange with the service: a JSON body type on every request, the service's body limit.
+// An exchange with the service: a JSON body type on every request, the service's body limit;
+// `authorization`, when not empty, goes in the Authorization header.
 QCoro::Task<HttpOutcome> exchangeJson(HttpMethod method, QUrl url, QByteArray body,
-                                      std::chrono::milliseconds deadline);
+                                      std::chrono::milliseconds deadline,
+                                      QByteArray authorization = {});

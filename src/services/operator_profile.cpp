@@ -42,6 +42,7 @@ std::optional<ConsoleProfile> consoleProfileFrom(const QJsonObject &profile, Nam
         *lastName,
         isAbsent(avatar) ? std::nullopt : std::optional<QString>(jsonScalarText(avatar)),
         profile.value(QStringLiteral("legal_accepted")) == QJsonValue(true),
+        profile.value(QStringLiteral("token")).toString(),
     };
 }
 

@@ -12,6 +12,10 @@ struct ConsoleProfile {
     QString lastName;
     std::optional<QString> avatar;
     bool legalAccepted = false;
+    // Not one of the console's parameters: the log-in token of this session, which proves the
+    // operator's identity to the service where a request needs it (the contract's acceptance).
+    // The profile's "token" when it has one; the start-up log-in puts the stored one here.
+    QString sessionToken = {};
 };
 
 enum class NameForm {

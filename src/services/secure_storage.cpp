@@ -1,8 +1,56 @@
 #include "services/secure_storage.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include "services/diagnostic_output.h"
 #include "services/keychain_backend.h"
 
 namespace {
+
+QString &markerPath() {
+    static QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                          QStringLiteral("/drovik/refused-token");
+    return path;
+}
+
+QByteArray digestOf(const QString &token) {
+    return QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray refusedDigest() {
+    QFile marker(markerPath());
+    return marker.open(QIODevice::ReadOnly) ? marker.read(64) : QByteArray();
+}
+
+// Only a digest: the marker tells nothing of the token.
+void refuse(const QString &token) {
+    if (token.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(markerPath()).absolutePath());
+    QSaveFile marker(markerPath());
+    if (marker.open(QIODevice::WriteOnly)) {
+        marker.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        marker.write(digestOf(token));
+        marker.commit();
+    }
+}
+
+// One line naming why the store failed (locked, no secret service, no session bus, timed out);
+// the operator's message stays as it is.
+void reportFailure(const char *job, const SecureStorageError &error) {
+    printDiagnosticLine(QStringLiteral("[DEBUG_DROVIK] ХРАНИЛИЩЕ КЛЮЧЕЙ: %1: %2")
+                            .arg(QLatin1String(job), QString::fromUtf8(error.what())));
+}
+
+bool isRefused(const QString &token) {
+    const QByteArray refused = refusedDigest();
+    return !refused.isEmpty() && refused == digestOf(token);
+}
 
 std::unique_ptr<SecureStoreBackend> &installedBackend() {
     static std::unique_ptr<SecureStoreBackend> backend;
@@ -22,14 +70,52 @@ SecureStoreBackend &SecureStorage::backend() {
     return *backend;
 }
 
+QString SecureStorage::refusalMarkerPath() {
+    return markerPath();
+}
+
+void SecureStorage::setRefusalMarkerPath(const QString &path) {
+    markerPath() = path;
+}
+
 QCoro::Task<std::optional<QString>> SecureStorage::getToken() {
-    return backend().read(tokenKey);
+    std::optional<QString> token;
+    try {
+        token = co_await backend().read(tokenKey);
+    } catch (const SecureStorageError &error) {
+        reportFailure("read", error);
+        throw;
+    }
+    if (!token || !isRefused(*token))
+        co_return token;
+    try {
+        co_await backend().remove(tokenKey);
+        QFile::remove(markerPath());
+    } catch (const SecureStorageError &) {
+        // Still refused; the next start tries again.
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<> SecureStorage::saveToken(QString token) {
-    return backend().write(tokenKey, token);
+    try {
+        co_await backend().write(tokenKey, token);
+    } catch (const SecureStorageError &error) {
+        reportFailure("write", error);
+        refuse(token);
+        throw;
+    }
+    if (isRefused(token))
+        QFile::remove(markerPath());
 }
 
-QCoro::Task<> SecureStorage::deleteToken() {
-    return backend().remove(tokenKey);
+QCoro::Task<> SecureStorage::deleteToken(QString storedValue) {
+    try {
+        co_await backend().remove(tokenKey);
+    } catch (const SecureStorageError &error) {
+        reportFailure("remove", error);
+        refuse(storedValue);
+        throw;
+    }
+    QFile::remove(markerPath());
 }

@@ -27,9 +27,19 @@ class SecureStorage {
 public:
     static inline const QString tokenKey = QStringLiteral("drovik_core_auth_token");
 
+    // A token that a removal or a write left behind against the flow's belief (a locked keyring
+    // that says it removed, a write that failed after all) is refused here: it is removed if the
+    // store now lets it, and yields absent either way.
     static QCoro::Task<std::optional<QString>> getToken();
+    // A write that fails refuses the token from then on, in case the store kept it after all.
     static QCoro::Task<> saveToken(QString token);
-    static QCoro::Task<> deleteToken();
+    // A removal that fails refuses `storedValue` from then on, so that the next start does not
+    // log in with it.
+    static QCoro::Task<> deleteToken(QString storedValue = {});
+
+    // Where the digest of a refused token is kept (tests point it elsewhere).
+    static QString refusalMarkerPath();
+    static void setRefusalMarkerPath(const QString &path);
 
     static void setBackend(std::unique_ptr<SecureStoreBackend> backend);
     static SecureStoreBackend &backend();

@@ -161,7 +161,7 @@ private slots:
         QVERIFY(!InstanceLock(path).held());
         first.reset();
         QVERIFY(InstanceLock(path).held());
-        QVERIFY(InstanceLock::userFolder().startsWith(
+        QVERIFY(InstanceLock::userFolder().value_or(QString()).startsWith(
             QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"))));
     }
 

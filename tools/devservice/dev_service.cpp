@@ -99,7 +99,7 @@ const QList<QPair<QString, DevService::Handler>> &DevService::routes() {
         {QStringLiteral("login"), &DevService::login},
         {QStringLiteral("register"), &DevService::registerUser},
         {QStringLiteral("register/verify"), &DevService::verifyRegistration},
-        {QStringLiteral("legal/accept"), &DevService::acceptLegal},
+        {QStringLiteral("legal/accept"), nullptr}, // takes the bearer token too: see post()
     };
     return table;
 }
@@ -111,7 +111,7 @@ QStringList DevService::postEndpoints() {
     return names;
 }
 
-QCoro::Task<ServiceReply> DevService::post(QString endpoint, QByteArray body) {
+QCoro::Task<ServiceReply> DevService::post(QString endpoint, QByteArray body, QString bearerToken) {
     const auto &table = routes();
     const auto route = std::find_if(table.begin(), table.end(),
                                     [&](const auto &entry) { return entry.first == endpoint; });
@@ -122,6 +122,8 @@ QCoro::Task<ServiceReply> DevService::post(QString endpoint, QByteArray body) {
     std::optional<JsonFields> fields = JsonFields::parse(body);
     if (!fields)
         co_return ServiceReply::error(badRequest, texts::notAnObject);
+    if (!route->second)
+        co_return co_await acceptLegal(std::move(*fields), std::move(bearerToken));
     co_return co_await (this->*route->second)(std::move(*fields));
 }
 
@@ -290,21 +292,38 @@ QCoro::Task<ServiceReply> DevService::autoLogin(JsonFields fields) {
     co_return ServiceReply::ok(profile(*user));
 }
 
-QCoro::Task<ServiceReply> DevService::acceptLegal(JsonFields fields) {
+std::optional<UserRecord> DevService::tokenUser(const QString &token, bool *failed) {
+    if (token.isEmpty())
+        return std::nullopt;
+    const QString digest = session_token::digest(token);
+    std::optional<TokenOwner> owner = _store.tokenOwner(digest, failed);
+    if (owner && owner->issuedAt.addSecs(_settings.tokenLifetime.count()) <= _settings.now()) {
+        _store.removeTokenDigest(digest);
+        owner.reset();
+    }
+    if (!owner || *failed)
+        return std::nullopt;
+    return activeUser(owner->login, failed);
+}
+
+// Whoever signs proves it with the log-in token: a missing, unknown or expired token is refused,
+// and so is a body that names anyone but the token's owner.
+QCoro::Task<ServiceReply> DevService::acceptLegal(JsonFields fields, QString bearerToken) {
     const QString login = normalisedLogin(fields.text(QStringLiteral("username")));
     if (!fields.ok())
         co_return ServiceReply::error(badRequest, fields.error());
-    // The request carries no credential, so its answer must not tell a known identifier from an
-    // unknown one: every one gets the same, and only a confirmed operator's acceptance is kept.
+    // The token proves who signs; a name that is not its owner's is refused.
     bool failed = false;
-    const std::optional<UserRecord> user = activeUser(login, &failed);
+    const std::optional<UserRecord> user = tokenUser(bearerToken, &failed);
     if (failed)
         co_return ServiceReply::error(internalError, texts::internalFailure);
-    if (user && user->totpEnabled) {
-        if (!_store.recordLegalAcceptance(login))
-            co_return ServiceReply::error(internalError, texts::internalFailure);
-        qCInfo(lcDevService).noquote() << login << "accepted the contract";
-    }
+    if (!user)
+        co_return ServiceReply::error(unauthorized, texts::unknownToken);
+    if (user->login != login)
+        co_return ServiceReply::error(forbidden, texts::notTokenOwner);
+    if (!_store.recordLegalAcceptance(login))
+        co_return ServiceReply::error(internalError, texts::internalFailure);
+    qCInfo(lcDevService).noquote() << login << "accepted the contract";
     co_return ServiceReply::ok({{QStringLiteral("legal_accepted"), true}});
 }
 

@@ -68,7 +68,8 @@ public:
 
     static QStringList postEndpoints();
     // Completes on the calling thread; log-in and registration only after their digest.
-    QCoro::Task<ServiceReply> post(QString endpoint, QByteArray body);
+    // `bearerToken` is the token of the request's "Authorization: Bearer" header, if any.
+    QCoro::Task<ServiceReply> post(QString endpoint, QByteArray body, QString bearerToken = {});
     ServiceReply checkUpdate(const QString &downloadUrl) const;
 
 private:
@@ -79,7 +80,10 @@ private:
     QCoro::Task<ServiceReply> verifyRegistration(JsonFields fields);
     QCoro::Task<ServiceReply> login(JsonFields fields);
     QCoro::Task<ServiceReply> autoLogin(JsonFields fields);
-    QCoro::Task<ServiceReply> acceptLegal(JsonFields fields);
+    // Takes the identity from the token, never from the body alone.
+    QCoro::Task<ServiceReply> acceptLegal(JsonFields fields, QString bearerToken);
+    // The owner of a token that is known and not expired; an expired one is forgotten.
+    std::optional<UserRecord> tokenUser(const QString &token, bool *failed);
 
     // The user as stored, unless it is a registration left unconfirmed for too long, which is
     // removed so that its identifier is free again; nullopt at once for an identifier of a form

@@ -44,12 +44,23 @@ QByteArray compactJson(const QJsonObject &object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+// The token of an "Authorization: Bearer" header, else nothing.
+QString bearerTokenOf(const QHttpServerRequest &request) {
+    const QByteArray authorization = request.value(QByteArrayLiteral("Authorization")).trimmed();
+    const QByteArray scheme = QByteArrayLiteral("bearer ");
+    if (authorization.size() <= scheme.size() ||
+        authorization.left(scheme.size()).toLower() != scheme)
+        return {};
+    return QString::fromLatin1(authorization.mid(scheme.size()).trimmed());
+}
+
 // Answers once the service has, unless the client has gone meanwhile (its time-out passed
 // during a digest, say): the socket is the HTTP server's and may be deleted while this waits.
 QCoro::Task<> answerLater(DevService &service, QString endpoint, QByteArray body,
-                          QHttpServerResponder responder, QString method) {
+                          QString bearerToken, QHttpServerResponder responder, QString method) {
     const QPointer<QTcpSocket> socket = responder.socket();
-    const ServiceReply reply = co_await service.post(endpoint, std::move(body));
+    const ServiceReply reply =
+        co_await service.post(endpoint, std::move(body), std::move(bearerToken));
     const QString path = QLatin1Char('/') + endpoint;
     if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
         qCDebug(lcDevService).noquote() << method << path << "-> client gone";
@@ -87,7 +98,8 @@ HttpFront::HttpFront(DevService &service, QString installerFile, QUrl publicOrig
                                     Status::MethodNotAllowed);
                     return;
                 }
-                answerLater(_service, endpoint, request.body(), std::move(responder), method);
+                answerLater(_service, endpoint, request.body(), bearerTokenOf(request),
+                            std::move(responder), method);
             });
     }
     _server.route(QStringLiteral("/system/check_update"),

@@ -9,6 +9,7 @@ inline const QString codeRequired = QStringLiteral("ТРЕБУЕТСЯ КОД 2F
 inline const QString wrongCode = QStringLiteral("НЕВЕРНЫЙ КОД 2FA");
 inline const QString wrongCredentials = QStringLiteral("НЕВЕРНЫЙ ИДЕНТИФИКАТОР ИЛИ КЛЮЧ ДОСТУПА");
 inline const QString unknownToken = QStringLiteral("ТОКЕН НЕДЕЙСТВИТЕЛЕН");
+inline const QString notTokenOwner = QStringLiteral("ТОКЕН ПРИНАДЛЕЖИТ ДРУГОМУ ОПЕРАТОРУ");
 inline const QString loginTaken = QStringLiteral("ИДЕНТИФИКАТОР УЖЕ ЗАНЯТ");
 inline const QString alreadyVerified = QStringLiteral("РЕГИСТРАЦИЯ УЖЕ ПОДТВЕРЖДЕНА");
 inline const QString enrolmentUnfinished =

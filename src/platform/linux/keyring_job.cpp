@@ -1,6 +1,11 @@
 #include "platform/linux/keyring_job.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QFile>
 #include <QString>
 
@@ -13,7 +18,37 @@ namespace KeyringJob {
 
 namespace {
 
+const QString secretService = QStringLiteral("org.freedesktop.secrets");
+
+// Why the secret service cannot do the job now, before libsecret is asked: a locked collection
+// hides its items, so a removal there "succeeds" without removing and a read finds nothing.
+// Nothing when it may serve (a service that D-Bus starts on demand included).
+std::optional<QString> unavailableBecause() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return QString::fromLatin1(causeNoSessionBus);
+    if (!bus.interface()->isServiceRegistered(secretService)) {
+        const QDBusReply<QStringList> activatable =
+            bus.interface()->call(QStringLiteral("ListActivatableNames"));
+        if (!activatable.isValid() || !activatable.value().contains(secretService))
+            return QString::fromLatin1(causeNoSecretService);
+        return std::nullopt;
+    }
+    QDBusMessage locked = QDBusMessage::createMethodCall(
+        secretService, QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    locked << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    const QDBusReply<QDBusVariant> reply = bus.call(locked, QDBus::Block, 5000);
+    if (reply.isValid() && reply.value().variant().toBool())
+        return QString::fromLatin1(causeLocked);
+    return std::nullopt;
+}
+
 QCoro::Task<int> run(QString verb, QString key) {
+    if (const std::optional<QString> cause = unavailableBecause()) {
+        std::fprintf(stderr, "%s\n", qPrintable(*cause));
+        co_return failed;
+    }
     KeychainBackend store;
     try {
         if (verb == u"read") {

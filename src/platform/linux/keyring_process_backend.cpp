@@ -6,6 +6,25 @@
 
 #include "platform/linux/keyring_job.h"
 
+#include <QFile>
+
+#include <climits>
+#include <unistd.h>
+
+std::optional<QString> ownExecutable(const QString &link) {
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(QFile::encodeName(link).constData(), target, sizeof target);
+    if (length <= 0 || !QFileInfo(link).isExecutable())
+        return std::nullopt;
+    return link;
+}
+
+std::unique_ptr<SecureStoreBackend> keyringStore(const std::optional<QString> &ownProgram) {
+    if (ownProgram)
+        return std::make_unique<KeyringProcessBackend>(*ownProgram);
+    return std::make_unique<KeychainBackend>();
+}
+
 KeyringProcessBackend::KeyringProcessBackend(QString program, QStringList arguments,
                                              std::chrono::milliseconds deadline)
     : _program(std::move(program))
@@ -34,7 +53,7 @@ QCoro::Task<KeyringProcessBackend::Outcome> KeyringProcessBackend::_run(QString 
         job.kill();
     co_await qCoro(job).waitForFinished(std::chrono::seconds(5)); // reaps the killed job
     if (!answered)
-        throw SecureStorageError("the secure store did not answer in time");
+        throw SecureStorageError("the secure store timed out: it did not answer in time");
     if (job.exitStatus() != QProcess::NormalExit)
         throw SecureStorageError("the secure store's job ended abnormally");
     const int exitCode = job.exitCode();

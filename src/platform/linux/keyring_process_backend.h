@@ -3,6 +3,8 @@
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 
 #include "services/keychain_backend.h"
 
@@ -36,3 +38,12 @@ private:
     const QStringList _arguments;
     const std::chrono::milliseconds _deadline;
 };
+
+// The client's own binary for the keyring jobs: `link` (the kernel's /proc/self/exe) when it can
+// be read, else nothing. Never argv[0] or PATH, where another program could stand in the
+// client's place and receive the token. Executing the link itself runs the very binary that
+// runs now, even when its file has been replaced since.
+std::optional<QString> ownExecutable(const QString &link = QStringLiteral("/proc/self/exe"));
+// The keyring job's store when the client's own binary is known, else the store in this
+// process.
+std::unique_ptr<SecureStoreBackend> keyringStore(const std::optional<QString> &ownProgram);

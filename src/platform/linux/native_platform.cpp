@@ -32,9 +32,10 @@ std::unique_ptr<Platform> updateServices(const QString &) {
     return std::make_unique<LinuxPlatform>();
 }
 
-// libsecret is reached from a job process of the client's own binary (keyring_process_backend.h).
+// libsecret is reached from a job process of the client's own binary (keyring_process_backend.h),
+// known from /proc/self/exe alone; without it, from this process.
 std::unique_ptr<SecureStoreBackend> secureStore() {
-    return std::make_unique<KeyringProcessBackend>(QCoreApplication::applicationFilePath());
+    return keyringStore(ownExecutable());
 }
 
 std::unique_ptr<WindowSystem> windowSystem() {

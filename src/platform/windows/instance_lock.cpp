@@ -21,7 +21,7 @@ InstanceLock::~InstanceLock() {
 }
 
 // The user's local application data, which other users cannot enter.
-QString InstanceLock::userFolder() {
+std::optional<QString> InstanceLock::userFolder() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                            QStringLiteral("/Drovik OS");
     QDir().mkpath(folder);

@@ -1,0 +1,210 @@
+// The Linux platform layer's guards: the one-client lock only in a folder of the user's alone,
+// the keyring job's program from /proc/self/exe alone, and no core dump of the client's memory.
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/instance_lock.h"
+#include "platform/linux/keyring_process_backend.h"
+#include "platform/process_protection.h"
+#include "platform/single_instance.h"
+#include "services/keychain_backend.h"
+
+namespace {
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char *name, const std::optional<QByteArray> &value)
+        : _name(name)
+        , _was(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt) {
+        set(value);
+    }
+    ~ScopedEnvironment() { set(_was); }
+
+private:
+    void set(const std::optional<QByteArray> &value) {
+        if (value)
+            qputenv(_name, *value);
+        else
+            qunsetenv(_name);
+    }
+    const char *_name;
+    std::optional<QByteArray> _was;
+};
+
+enum class Crash { dumpedCore, noCore, endedBeforeTheSignal };
+
+// Starts `argv` in a child with core dumps allowed, a working folder of its own and a standard
+// input that stays open, kills it with SIGSEGV after `afterMs`, and tells what the kernel reports.
+Crash crashOf(const QByteArrayList &argv, const QString &folder, int afterMs) {
+    int input[2];
+    if (::pipe(input) != 0)
+        return Crash::endedBeforeTheSignal;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(input[0], STDIN_FILENO);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDOUT_FILENO);
+        ::dup2(quiet, STDERR_FILENO);
+        const struct rlimit unlimited { RLIM_INFINITY, RLIM_INFINITY };
+        ::setrlimit(RLIMIT_CORE, &unlimited);
+        if (::chdir(QFile::encodeName(folder).constData()) != 0)
+            ::_exit(127);
+        std::vector<char *> args;
+        for (const QByteArray &arg : argv)
+            args.push_back(const_cast<char *>(arg.constData()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    QTest::qWait(afterMs);
+    ::kill(child, SIGSEGV);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(input[1]);
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGSEGV)
+        return Crash::endedBeforeTheSignal;
+    return WCOREDUMP(status) ? Crash::dumpedCore : Crash::noCore;
+}
+
+} // namespace
+
+class TestLinuxPlatform : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Point 5: the lock and its socket live only in a folder that this user owns and no one else
+    // may write in; never in a shared one, a link, or another user's.
+    void lockFolderIsTheUsersAlone_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("own, 0700") << "own" << true;
+        QTest::newRow("unset") << "unset" << false;
+        QTest::newRow("the shared temporary folder") << "tmp" << false;
+        QTest::newRow("own, but writable by all") << "world-writable" << false;
+        QTest::newRow("own, but writable by the group") << "group-writable" << false;
+        QTest::newRow("a link to an own folder") << "link" << false;
+        QTest::newRow("another user's") << "foreign" << false;
+        QTest::newRow("relative") << "relative" << false;
+    }
+    void lockFolderIsTheUsersAlone() {
+        QFETCH(QString, kind);
+        QFETCH(bool, accepted);
+        QTemporaryDir base;
+        const QString own = base.filePath(QStringLiteral("own"));
+        QVERIFY(QDir().mkdir(own));
+        QVERIFY(::chmod(QFile::encodeName(own).constData(), 0700) == 0);
+        std::optional<QByteArray> runtime = QFile::encodeName(own);
+        if (kind == u"unset")
+            runtime.reset();
+        else if (kind == u"tmp")
+            runtime = "/tmp";
+        else if (kind == u"world-writable" || kind == u"group-writable")
+            QVERIFY(::chmod(runtime->constData(), kind == u"world-writable" ? 0777 : 0770) == 0);
+        else if (kind == u"link") {
+            runtime = QFile::encodeName(base.filePath(QStringLiteral("link")));
+            QVERIFY(QFile::link(own, base.filePath(QStringLiteral("link"))));
+        } else if (kind == u"foreign") {
+            if (::geteuid() != 0)
+                QSKIP("making a folder of another user's needs root");
+            QVERIFY(::chown(runtime->constData(), 65534, 65534) == 0);
+        } else if (kind == u"relative")
+            runtime = "own";
+        const ScopedEnvironment environment("XDG_RUNTIME_DIR", runtime);
+        const std::optional<QString> folder = InstanceLock::userFolder();
+        if (accepted)
+            QCOMPARE(folder, std::optional<QString>(own));
+        else
+            QVERIFY2(!folder || (*folder != QFile::decodeName(runtime.value_or("")) &&
+                                 !folder->startsWith(QStringLiteral("/tmp"))),
+                     qPrintable(folder.value_or(QString())));
+
+        // Without a folder of the user's own, the client runs, unguarded.
+        SingleInstance instance(QStringLiteral("drovik"));
+        QCOMPARE(instance.isGuarded(), folder.has_value());
+        QVERIFY(instance.isFirst());
+    }
+
+    // A lock file planted as a link is never followed, so its target is neither made nor held.
+    void plantedLinkIsNotFollowed() {
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("elsewhere"));
+        const QString lock = folder.filePath(QStringLiteral("drovik.lock"));
+        QVERIFY(QFile::link(target, lock));
+        QVERIFY(!InstanceLock(lock).held());
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
+    void oneHolderAtATime() {
+        QTemporaryDir folder;
+        SingleInstance first(QStringLiteral("drovik"), folder.path());
+        QVERIFY(first.isGuarded());
+        QVERIFY(first.isFirst());
+        SingleInstance later(QStringLiteral("drovik"), folder.path());
+        QVERIFY(!later.isFirst());
+    }
+
+    // Point 6: the keyring job runs the binary behind /proc/self/exe, never one found through
+    // argv[0] or PATH; without it, the store is the in-process one.
+    void keyringJobProgramIsTheKernelsOwnExecutable() {
+        QCOMPARE(ownExecutable(), std::optional<QString>(QStringLiteral("/proc/self/exe")));
+        QVERIFY(dynamic_cast<KeyringProcessBackend *>(keyringStore(ownExecutable()).get()));
+
+        QTemporaryDir folder;
+        const QString unreadable = folder.filePath(QStringLiteral("no-exe"));
+        QCOMPARE(ownExecutable(unreadable), std::nullopt);
+        // A planted program on PATH and in argv[0] changes nothing.
+        const QString planted = folder.filePath(QStringLiteral("drovik"));
+        QFile plant(planted);
+        QVERIFY(plant.open(QIODevice::WriteOnly));
+        plant.write("#!/bin/sh\ncat > \"$0.received\"\n");
+        plant.close();
+        plant.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const ScopedEnvironment path("PATH", QFile::encodeName(folder.path()));
+        QCOMPARE(ownExecutable(unreadable), std::nullopt);
+        const std::unique_ptr<SecureStoreBackend> store = keyringStore(ownExecutable(unreadable));
+        QVERIFY(dynamic_cast<KeychainBackend *>(store.get()));
+    }
+
+    // Point 7: the client's process and its keyring job leave no core, and a process without
+    // the protection does (so that the check can fail).
+    void memoryStaysOutOfCoreDumps() {
+        QTemporaryDir folder;
+        QCOMPARE(crashOf({"/bin/sleep", "5"}, folder.path(), 200), Crash::dumpedCore);
+        QDir(folder.path()).removeRecursively();
+        QVERIFY(QDir().mkpath(folder.path()));
+
+        QTemporaryDir runtime;
+        QByteArray environmentRuntime = QFile::encodeName(runtime.path());
+        const ScopedEnvironment xdg("XDG_RUNTIME_DIR", environmentRuntime);
+        const ScopedEnvironment platform("QT_QPA_PLATFORM", QByteArray("offscreen"));
+        // A session bus that takes the connection and never answers: the keyring job waits on it.
+        QLocalServer silentBus;
+        QVERIFY(silentBus.listen(runtime.filePath(QStringLiteral("bus"))));
+        const ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS",
+                                    "unix:path=" + QFile::encodeName(silentBus.fullServerName()));
+        QCOMPARE(crashOf({DROVIK_CLIENT}, folder.path(), 1500), Crash::noCore);
+        QCOMPARE(crashOf({DROVIK_CLIENT, "--keyring-job", "write", "k"}, folder.path(), 500),
+                 Crash::noCore);
+        QVERIFY2(QDir(folder.path()).isEmpty(QDir::Files | QDir::Hidden),
+                 qPrintable(QDir(folder.path()).entryList(QDir::Files).join(u' ')));
+
+        QVERIFY(process_protection::leavesCrashDumps());
+        process_protection::keepMemoryPrivate();
+        QVERIFY(!process_protection::leavesCrashDumps());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLinuxPlatform)
+#include "tst_linux_platform.moc"
