@@ -665,6 +665,8 @@ void TestDevService::identifiersAreAnsweredAlike() {
     // Without the signer's token no acceptance is recorded, whoever is named.
     QVERIFY(!f->store->findUser(QStringLiteral("bob"))->legalAccepted);
     QVERIFY(!f->store->findUser(QStringLiteral("alice"))->legalAccepted);
+}
+
 // The identity is the token's: a bare name signs for nobody and reads nobody's profile.
 void TestDevService::legalAcceptanceNeedsTheOwnersToken_data() {
     QTest::addColumn<QString>("username");

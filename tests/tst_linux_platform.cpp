@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,8 +16,10 @@
 
 #include "platform/instance_lock.h"
 #include "platform/linux/keyring_process_backend.h"
+#include "platform/private_folder.h"
 #include "platform/process_protection.h"
 #include "platform/single_instance.h"
+#include "platform/termination_signals.h"
 #include "services/keychain_backend.h"
 
 namespace {
@@ -45,11 +48,13 @@ private:
 enum class Crash { dumpedCore, noCore, endedBeforeTheSignal };
 
 // Starts `argv` in a child with core dumps allowed, a working folder of its own and a standard
-// input that stays open, kills it with SIGSEGV after `afterMs`, and tells what the kernel reports.
-Crash crashOf(const QByteArrayList &argv, const QString &folder, int afterMs) {
+// input that stays open, sends it `signal` after `afterMs`, and gives the status the kernel
+// reports, or nothing when no child could be started.
+std::optional<int> statusAfterSignal(const QByteArrayList &argv, const QString &folder, int afterMs,
+                                     int signal) {
     int input[2];
     if (::pipe(input) != 0)
-        return Crash::endedBeforeTheSignal;
+        return std::nullopt;
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(input[0], STDIN_FILENO);
@@ -69,13 +74,24 @@ Crash crashOf(const QByteArrayList &argv, const QString &folder, int afterMs) {
     }
     ::close(input[0]);
     QTest::qWait(afterMs);
-    ::kill(child, SIGSEGV);
+    ::kill(child, signal);
     int status = 0;
     ::waitpid(child, &status, 0);
     ::close(input[1]);
-    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGSEGV)
+    return status;
+}
+
+// Kills `argv` with SIGSEGV after `afterMs`, and tells what the kernel reports.
+Crash crashOf(const QByteArrayList &argv, const QString &folder, int afterMs) {
+    const std::optional<int> status = statusAfterSignal(argv, folder, afterMs, SIGSEGV);
+    if (!status || !WIFSIGNALED(*status) || WTERMSIG(*status) != SIGSEGV)
         return Crash::endedBeforeTheSignal;
-    return WCOREDUMP(status) ? Crash::dumpedCore : Crash::noCore;
+    return WCOREDUMP(*status) ? Crash::dumpedCore : Crash::noCore;
+}
+
+QStringList downloadFoldersIn(const QString &parent) {
+    return QDir(parent).entryList({QStringLiteral("drovik-*")},
+                                  QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -203,6 +219,91 @@ private slots:
         QVERIFY(process_protection::leavesCrashDumps());
         process_protection::keepMemoryPrivate();
         QVERIFY(!process_protection::leavesCrashDumps());
+    }
+
+    // Point 9: SIGTERM, which the session sends at log-out, and SIGINT reach the event loop as a
+    // request, and the process lives on to end normally.
+    void endingSignalIsARequest_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+    void endingSignalIsARequest() {
+        QFETCH(int, signal);
+        TerminationSignals termination;
+        QSignalSpy requested(&termination, &TerminationSignals::requested);
+        QCOMPARE(::raise(signal), 0);
+        QTRY_COMPARE(requested.count(), 1);
+    }
+
+    // The client ends with exit code 0 on either signal, and its start, holding the lock, has
+    // removed the folders that nine killed runs left.
+    void clientEndsCleanlyOnSignal_data() { endingSignalIsARequest_data(); }
+    void clientEndsCleanlyOnSignal() {
+        QFETCH(int, signal);
+        QTemporaryDir temporary;
+        for (int run = 0; run < 9; ++run)
+            QVERIFY(!makeOwnerOnlyFolder(temporary.path(), QStringLiteral("drovik-")).isEmpty());
+        QTemporaryDir runtime;
+        const ScopedEnvironment tmp("TMPDIR", QFile::encodeName(temporary.path()));
+        const ScopedEnvironment xdg("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const ScopedEnvironment platform("QT_QPA_PLATFORM", QByteArray("offscreen"));
+        const ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS",
+                                    "unix:path=" + QFile::encodeName(runtime.filePath("none")));
+        const std::optional<int> status =
+            statusAfterSignal({DROVIK_CLIENT}, temporary.path(), 1500, signal);
+        QVERIFY(status);
+        QVERIFY2(WIFEXITED(*status), qPrintable(QString::number(WTERMSIG(*status))));
+        QCOMPARE(WEXITSTATUS(*status), 0);
+        QCOMPARE(downloadFoldersIn(temporary.path()), QStringList());
+    }
+
+    // Only this user's own folders of the client's making go: never a link (nor what it or a link
+    // inside leads to), another user's, one open to others, another program's or a file.
+    void staleFolderSweep_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("left by a killed run") << "own" << true;
+        QTest::newRow("a link to an own folder") << "link" << false;
+        QTest::newRow("another user's") << "foreign" << false;
+        QTest::newRow("open to others") << "open" << false;
+        QTest::newRow("another program's name") << "other name" << false;
+        QTest::newRow("a file") << "file" << false;
+    }
+    void staleFolderSweep() {
+        QFETCH(QString, kind);
+        QFETCH(bool, removed);
+        QTemporaryDir parent;
+        QTemporaryDir outside;
+        const QString kept = outside.filePath(QStringLiteral("kept"));
+        QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
+        QString entry = makeOwnerOnlyFolder(parent.path(), QStringLiteral("drovik-"));
+        QVERIFY(!entry.isEmpty());
+        QVERIFY(QFile::link(kept, entry + QStringLiteral("/link")));
+        QVERIFY(QFile(entry + QStringLiteral("/drovik_setup.exe.part")).open(QIODevice::WriteOnly));
+        if (kind == u"link") {
+            const QString aside = outside.filePath(QStringLiteral("aside"));
+            QVERIFY(QDir().rename(entry, aside));
+            QVERIFY(QFile::link(aside, entry));
+        } else if (kind == u"foreign") {
+            if (::geteuid() != 0)
+                QSKIP("making a folder of another user's needs root");
+            QVERIFY(::chown(QFile::encodeName(entry).constData(), 65534, 65534) == 0);
+        } else if (kind == u"open") {
+            QVERIFY(::chmod(QFile::encodeName(entry).constData(), 0755) == 0);
+        } else if (kind == u"other name") {
+            const QString renamed = parent.filePath(QStringLiteral("drovik-wine.Ab12Cd"));
+            QVERIFY(QDir().rename(entry, renamed));
+            entry = renamed;
+        } else if (kind == u"file") {
+            QVERIFY(QDir(entry).removeRecursively());
+            QVERIFY(QFile(entry).open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(PrivateFolder::removeStale(parent.path()), removed ? 1 : 0);
+        QCOMPARE(downloadFoldersIn(parent.path()).isEmpty(), removed);
+        QVERIFY(QFileInfo::exists(kept));
+        if (kind == u"link")
+            QVERIFY(QFileInfo::exists(outside.filePath(QStringLiteral("aside/link"))));
     }
 };
 

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCursor>
+#include <QDir>
 #include <QScreen>
 
 #include <cstdio>
@@ -15,8 +16,10 @@
 #include "platform/backing_store_warm_up.h"
 #include "platform/font_warm_up.h"
 #include "platform/native_platform.h"
+#include "platform/private_folder.h"
 #include "platform/process_protection.h"
 #include "platform/single_instance.h"
+#include "platform/termination_signals.h"
 #include "services/platform.h"
 #include "services/secure_storage.h"
 
@@ -82,6 +85,10 @@ int main(int argc, char *argv[]) {
     FontWarmUp fonts;
     NativePlatform::beforeApplication();
     QApplication application(argc, argv);
+    // The session ends its programs this way at log-out: a normal end, whatever was under way.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::requested, &application,
+                     [] { QCoreApplication::exit(EXIT_SUCCESS); });
     QApplication::setApplicationVersion(QStringLiteral(DROVIK_VERSION));
     SingleInstance instance(QStringLiteral("drovik"));
     if (!instance.isGuarded())
@@ -92,6 +99,10 @@ int main(int argc, char *argv[]) {
             std::fprintf(stderr, "drovik: another client holds the lock but does not answer\n");
         return EXIT_SUCCESS;
     }
+    // Holding the lock, this is the only client of the user's that runs: the download folders
+    // left by earlier runs that were killed belong to no one now.
+    if (instance.isGuarded())
+        PrivateFolder::removeStale(QDir::tempPath());
     // Lets a Wayland compositor match the window to the installed desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("os.drovik.client"));
     fonts.finish();
@@ -101,6 +112,10 @@ int main(int argc, char *argv[]) {
     SecureStorage::setBackend(NativePlatform::secureStore());
     Platform::setInstance(
         NativePlatform::updateServices(QStringLiteral(DROVIK_UPDATE_SIGNER_SHA256)));
+    // The download folder goes with the platform's services, here rather than after main:
+    // Windows ends the process right after this signal at the end of a session.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit,
+                     [] { Platform::setInstance(nullptr); });
 
     DrovikApp window;
     prepareWindow(window);

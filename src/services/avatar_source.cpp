@@ -1,9 +1,14 @@
 #include "services/avatar_source.h"
 
+#include "services/destination_check.h"
 #include "services/http_exchange.h"
 
 QCoro::Task<std::optional<QByteArray>> AvatarSource::fetch(QUrl url) {
+    const CheckedDestination destination = co_await checkDestination(url);
+    if (!destination.refusal.isEmpty())
+        co_return std::nullopt;
     HttpRequestOptions options;
+    options.pinned = destination.pinned;
     options.bodyLimit = bodyLimit;
     options.deadline = fetchDeadline;
     const HttpOutcome outcome = co_await exchange(std::move(url), std::move(options));

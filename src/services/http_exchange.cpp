@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "services/destination_check.h"
 #include "services/diagnostic_output.h"
 #include "services/tls_failure.h"
 
@@ -94,7 +95,7 @@ QCoro::Task<HttpOutcome> exchangeJson(HttpMethod method, QUrl url, QByteArray bo
                                       QByteArray authorization) {
     return exchange(std::move(url), {method, std::move(body), QByteArrayLiteral("application/json"),
                                      std::move(authorization), replyBodyLimit, deadline,
-                                     /*getSentOnce=*/true});
+                                     /*getSentOnce=*/true, /*pinned=*/std::nullopt});
 }
 
 QCoro::Task<HttpOutcome> exchange(QUrl url, HttpRequestOptions options) {
@@ -105,6 +106,8 @@ QCoro::Task<HttpOutcome> exchange(QUrl url, HttpRequestOptions options) {
     // reply may be destroyed there: both go later, from the event loop.
     const std::unique_ptr<QNetworkAccessManager, DeleteLater> network(new QNetworkAccessManager);
     QNetworkRequest request(url);
+    if (options.pinned)
+        pinRequest(request, *options.pinned);
     if (!options.contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, options.contentType);
     if (!options.authorization.isEmpty())

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QHostAddress>
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -37,6 +38,8 @@ struct HttpRequestOptions {
     // the service's endpoints need it; a picture's GET may be sent again. Under Wine a GET with
     // its empty one-shot body let a 50 MB picture run on past its limit before the abort.
     bool getSentOnce = false;
+    // The checked address to connect to instead of resolving the host again (destination_check.h).
+    std::optional<QHostAddress> pinned;
 };
 
 // Plain http is refused unless the host is loopback, so credentials never cross a network

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "services/destination_check.h"
 #include "services/http_exchange.h"
 
 using namespace std::chrono_literals;
@@ -150,8 +151,11 @@ struct Hop {
 // One GET whose 2xx body is appended to the file. Redirects are followed by the caller, one
 // request each: Qt's own redirect handling keeps the redirect's headers and joins them with the
 // final reply's ("Content-Length: 5, 1024"), which would corrupt the declared total.
-QCoro::Task<Hop> fetchOnce(QNetworkAccessManager &network, QUrl url, Transfer &transfer) {
+QCoro::Task<Hop> fetchOnce(QNetworkAccessManager &network, QUrl url,
+                           std::optional<QHostAddress> pinned, Transfer &transfer) {
     QNetworkRequest request(url);
+    if (pinned)
+        pinRequest(request, *pinned);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(int(transfer.limits.inactivity.count()));
@@ -217,7 +221,13 @@ QCoro::Task<> fetch(QUrl url, Transfer &transfer) {
             transfer.stop(refusal);
             break;
         }
-        const Hop hop = co_await fetchOnce(network, url, transfer);
+        // Every hop is checked where it leads, after its name is resolved.
+        const CheckedDestination destination = co_await checkDestination(url);
+        if (!destination.refusal.isEmpty())
+            transfer.stop(destination.refusal);
+        if (!transfer.failure.isEmpty())
+            break;
+        const Hop hop = co_await fetchOnce(network, url, destination.pinned, transfer);
         if (!transfer.failure.isEmpty() || hop.redirect.isEmpty())
             break;
         if (redirects == maximumRedirects) {

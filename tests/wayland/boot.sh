@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real client in a headless weston: it starts as a native Wayland client (xdg_wm_base, an
 # xdg_toplevel), draws its boot screen into a buffer of exactly the window's 1280x720 (no frame
-# drawn around it) that it attaches and commits to the toplevel's surface, and ends at once on
-# SIGTERM, killed by it and by nothing else.
+# drawn around it) that it attaches and commits to the toplevel's surface, and ends at once and
+# normally (exit code 0) on the SIGTERM a session sends at log-out, and not before.
 # Usage: boot.sh PATH/TO/drovik
 set -euo pipefail
 client="$1"
@@ -18,5 +18,5 @@ no_protocol_error || fail "protocol error: $(grep 'wl_display@1\.error' "$work/c
 
 kill -TERM "$client_pid"
 wait_exit 20
-[ "$status" -eq $((128 + 15)) ] || fail "the client ended with $status on SIGTERM"
+[ "$status" -eq 0 ] || fail "the client ended with $status on SIGTERM"
 echo "PASS"

@@ -5,6 +5,8 @@
 
 #include "platform/windows/owner_only_access.h"
 
+#include <aclapi.h>
+
 namespace {
 
 constexpr int attempts = 16;
@@ -26,4 +28,23 @@ QString makeOwnerOnlyFolder(const QString &parent, const QString &namePrefix) {
             return {};
     }
     return {};
+}
+
+// Only the owner is read: the folders looked at lie in the user's own temporary folder, which no
+// other user can enter.
+bool isOwnerOnlyFolder(const QString &path) {
+    const std::wstring nativePath = QDir::toNativeSeparators(path).toStdWString();
+    const DWORD attributes = GetFileAttributesW(nativePath.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(nativePath.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                              &owner, nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    const OwnerOnlyAccess access;
+    const bool own = access.user() && EqualSid(owner, access.user());
+    LocalFree(descriptor);
+    return own;
 }
