@@ -178,9 +178,10 @@ class TestHostileText : public QObject {
     }
 
     // The label keeps to its place: no taller than the lines it allows, inside its parent and
-    // fully in view.
+    // fully in view, once its layout has taken in the text (a loaded machine may read the label
+    // between the two).
     static void staysInside(QLabel *label) {
-        QCOMPARE(cutOff(label), QString());
+        QTRY_COMPARE(cutOff(label), QString());
         QVERIFY(label->width() <= label->parentWidget()->width());
         auto *plain = qobject_cast<PlainLabel *>(label);
         QVERIFY(plain);
