@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Benchmarks of the client against a floor (a bare Qt Widgets window) and, with --with-chromium,
 # a web page with the same look in Chromium: start-up, memory, idle and animation cost, and the
-# size of the binary. Installs what it needs, builds Release into build-bench/, runs ROUNDS
-# interleaved rounds (default 7) in a private X session and network, prints the table and writes
-# it to bench/results/latest.md, the samples it comes from beside it.
-# Usage: bench/run.sh [ROUNDS] [--with-chromium]
+# size of the binary; with --with-windows also the sizes of the Windows installer and folder.
+# Installs what it needs, builds Release into build-bench/, runs ROUNDS interleaved rounds
+# (default 7) in a private X session and network, prints the table and writes it to
+# bench/results/latest.md, the samples it comes from beside it.
+# Usage: bench/run.sh [ROUNDS] [--with-chromium] [--with-windows]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-bench"
 rounds=7
 chromium=""
+windows=""
 for argument in "$@"; do
     case "$argument" in
     --with-chromium) chromium="--with-chromium" ;;
+    --with-windows) windows=1 ;;
     '' | *[!0-9]*)
-        echo "usage: bench/run.sh [ROUNDS] [--with-chromium]" >&2
+        echo "usage: bench/run.sh [ROUNDS] [--with-chromium] [--with-windows]" >&2
         exit 2
         ;;
     *) rounds="$argument" ;;
@@ -39,6 +42,7 @@ for program in drovik:"$build/src/drovik" floor:"$build/bench/drovik-bench-basel
     echo "binary_kb ${program%%:*} 1 $(($(stat -c %s "$stripped") / 1024))" >>"$samples"
 done
 rm -f "$stripped"
+[ -z "$windows" ] || "$root/bench/windows_sizes.sh" "$samples"
 
 # A network of its own keeps the dev service on the client's built-in address away from
 # anything else on this machine; unprivileged, a user namespace grants that.

@@ -98,6 +98,12 @@ row "Private memory (USS) there" uss_console MB 1024 "–" "–" uss_welcome
 row "Banner pulse CPU over 10 s" pulse_cpu ms 1 "$pulse_goal" "$pulse_met"
 row "Wake-ups over 10 s of pulse" pulse_wakeups "" 1 "–" "–"
 row "Stripped binary" binary_kb KB 1 "–" "–"
+installer_label="Windows installer"
+[ -z "$(median installer_stand_in drovik)" ] ||
+    installer_label+=" (stand-in: the folder in NSIS, solid LZMA)"
+row "$installer_label" installer_kb MB 1024 "≤ 15 MB" \
+    "$(verdict 'a <= 15 * 1024' "$(median installer_kb drovik)" 0)"
+row "Windows folder, installed" installed_kb MB 1024 "–" "–"
 soak_first="$(median soak_pss_first drovik)" soak_after="$(median soak_pss_after drovik)"
 soak_growth="$(awk -v a="$soak_after" -v b="$soak_first" 'BEGIN { printf "%.1f", (a - b) / 1024 }')"
 [ -n "$soak_first" ] && [ -n "$soak_after" ] || soak_growth="–"
