@@ -27,15 +27,19 @@ done
 
 # The probe reads the screen through MIT-SHM; the private network needs ip and unshare.
 extra=(libxcb1-dev libxcb-shm0-dev iproute2 util-linux binutils)
+# The frame probe reads the X server's damage events; the cold start lists what it opens with
+# strace and what of it came into memory with fincore (util-linux); perf profiles the daily path.
+extra+=(libxcb-damage0-dev strace linux-perf)
 [ -n "$chromium" ] && extra+=(chromium)
 "$root/scripts/setup" "${extra[@]}"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDROVIK_BUILD_TESTS=OFF \
     -DDROVIK_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target drovik drovik-devservice \
-    drovik-bench-baseline drovik-bench-probe drovik-bench-operator drovik-bench-soak
+    drovik-bench-baseline drovik-bench-probe drovik-bench-frames drovik-bench-operator \
+    drovik-bench-soak
 
 samples="$(mktemp)"
-trap 'rm -f "$samples"' EXIT
+trap 'rm -f "$samples" "$profile"' EXIT
 stripped="$(mktemp)"
 for program in drovik:"$build/src/drovik" floor:"$build/bench/drovik-bench-baseline"; do
     strip -o "$stripped" "${program#*:}"
@@ -46,14 +50,21 @@ rm -f "$stripped"
 
 # A network of its own keeps the dev service on the client's built-in address away from
 # anything else on this machine; unprivileged, a user namespace grants that.
+# The client and the floor share two cores of their own, the machine's last two unless
+# BENCH_CORES names others; on a shared machine the others' work lands elsewhere.
+last_core=$(($(nproc) - 1))
+cores="${BENCH_CORES:-$((last_core > 0 ? last_core - 1 : 0))-$last_core}"
+profile="$(mktemp)"
 load_before="$(cut -d' ' -f1 /proc/loadavg)"
 isolate=(unshare --net)
 [ "$(id -u)" -eq 0 ] || isolate=(unshare --user --map-root-user --net)
 "${isolate[@]}" bash -c 'ip link set lo up && exec "$@"' isolate \
     "$root/tests/support/with_keyring.sh" "$root/bench/session.sh" "$build" "$rounds" "$samples" \
-    $chromium
+    "$profile" "$cores" $chromium
 load_after="$(cut -d' ' -f1 /proc/loadavg)"
 
 mkdir -p "$root/bench/results"
 cat "$samples" >"$root/bench/results/latest-samples.txt"
-"$root/bench/lib/table.sh" "$samples" "$rounds" "$load_before" "$load_after" | tee "$root/bench/results/latest.md"
+cat "$profile" >"$root/bench/results/latest-profile.txt"
+"$root/bench/lib/table.sh" "$samples" "$rounds" "$load_before" "$load_after" "$cores" |
+    tee "$root/bench/results/latest.md"
