@@ -25,15 +25,17 @@ proc_tree() {
     done
 }
 
-# "PSS USS" of the tree in kB: the proportional set size, which splits each shared page among
-# the processes that map it (so it moves with whatever else runs on the machine), and the private
-# pages alone.
+# "PSS USS DIRTY" of the tree in kB: the proportional set size, which splits each shared page
+# among the processes that map it (so it moves with whatever else runs on the machine); the
+# private pages alone, where a library's page counts only while no other process maps it; and of
+# those the dirty ones, which the process wrote itself and no neighbour can share.
 proc_memory_kb() {
     local pid
     for pid in $(proc_tree "$1"); do
         cat "/proc/$pid/smaps_rollup" 2>/dev/null
     done | awk '/^Pss:/ { pss += $2 } /^Private_(Clean|Dirty):/ { uss += $2 }
-                END { print pss + 0, uss + 0 }'
+                /^Private_Dirty:/ { dirty += $2 }
+                END { print pss + 0, uss + 0, dirty + 0 }'
 }
 
 # "pid cpu-ticks wake-ups" per process of the tree: user plus system time in clock ticks, and

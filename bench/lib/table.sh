@@ -2,9 +2,9 @@
 # Turns the benchmark's samples ("metric subject round value" lines) into the results page: per
 # metric the median, minimum and maximum of the client, the floor and Chromium, the client's ratio
 # to the floor, and the goal.
-# Usage: table.sh SAMPLES ROUNDS [LOAD_BEFORE LOAD_AFTER]
+# Usage: table.sh SAMPLES ROUNDS [LOAD_BEFORE LOAD_AFTER [CORES]]
 set -euo pipefail
-samples="$1" rounds="$2" load_before="${3:-?}" load_after="${4:-?}"
+samples="$1" rounds="$2" load_before="${3:-?}" load_after="${4:-?}" cores="${5:-?}"
 
 # "median min max" of a metric for a subject, or nothing when it has no sample.
 stats() {
@@ -55,6 +55,16 @@ row() { # LABEL METRIC UNIT SCALE GOAL MET [FLOOR_METRIC: the floor's figure to 
 frame_d="$(median first_frame drovik)" frame_f="$(median first_frame floor)"
 welcome_d="$(median welcome drovik)"
 pss_d="$(median pss_welcome drovik)" pss_f="$(median pss_welcome floor)"
+uss_f="$(median uss_welcome floor)"
+# The daily path's limit: the boot's pause, its two calls as long as each takes alone, and the
+# page transition; the goal adds 1.2 times the floor's first frame.
+version_d="$(median version_check drovik)" login_d="$(median auto_login drovik)"
+daily_limit=""
+[ -z "$version_d" ] || [ -z "$login_d" ] ||
+    daily_limit="$(awk -v v="$version_d" -v l="$login_d" 'BEGIN { printf "%.0f", 800 + v + l }')"
+daily_goal="–"
+[ -z "$daily_limit" ] || [ -z "$frame_f" ] ||
+    daily_goal="$(awk -v l="$daily_limit" -v f="$frame_f" 'BEGIN { printf "%.0f", l + 1.2 * f }')"
 idle_d="$(median idle_cpu drovik)"
 pulse_d="$(median pulse_cpu drovik)" pulse_f="$(median pulse_cpu floor)"
 pulse_c="$(median pulse_cpu chromium)"
@@ -75,8 +85,9 @@ cat <<HEADER
 $(date -u '+%Y-%m-%d %H:%M UTC'), $rounds interleaved rounds (median, with minimum–maximum).
 Machine: $(nproc) cores (\`nproc\`), ${cpu_model:-unknown CPU}, Linux $(uname -r), Qt $(
     dpkg-query -W -f='${Version}' libqt6core6 2>/dev/null || echo "?"), Xvfb 1920×1080 with openbox.
-Load average (1 min) before and after the run: $load_before and $load_after. Absolute times vary
-with the machine's load; the ratios of interleaved rounds vary much less.
+Load average (1 min) before and after the run: $load_before and $load_after. The client and the
+floor run pinned to cores $cores (\`taskset\`). Absolute times vary with the machine's load; the
+ratios of interleaved rounds vary much less.
 
 | Metric | Drovik | Floor | Drovik ÷ floor | Chromium | Drovik ÷ Chromium | Goal | Met |
 |---|---|---|---|---|---|---|---|
@@ -86,18 +97,49 @@ row "Start-up to first frame" first_frame ms 1 "≤ 1.15 × floor" \
 row "Welcome screen shown" welcome ms 1 \
     "≤ 500 (pause) + 300 (transition) + 2.0 × floor's first frame = $welcome_goal ms" \
     "$(verdict 'a <= 800 + 2 * b' "$welcome_d" "$frame_f")"
+row "Daily path: exec to the console (kept token)" daily ms 1 \
+    "≤ 500 (pause) + version check + auto_login (alone) + 300 (transition) + 1.2 × floor's first frame = $daily_goal ms" \
+    "$(verdict 'a <= b' "$(median daily drovik)" "${daily_goal/–/}")" none
+row "… its first frame (the boot screen)" daily_first_frame ms 1 "–" "–" first_frame
+row "… version check alone" version_check ms 1 "–" "–"
+row "… secret store read alone" keyring_read ms 1 "–" "–"
+row "… auto_login alone" auto_login ms 1 "–" "–"
+row "… client CPU time up to the console" daily_cpu ms 1 "–" "–"
+row "Cold start to first frame" first_frame_cold ms 1 "≤ 1.3 × floor cold" \
+    "$(verdict 'a <= 1.3 * b' "$(median first_frame_cold drovik)" "$(median first_frame_cold floor)")"
+row "Private memory (USS) on the welcome screen" uss_welcome MB 1024 "≤ 1.5 × floor" \
+    "$(verdict 'a <= 1.5 * b' "$(median uss_welcome drovik)" "$uss_f")"
+row "Private memory (USS) in the console, level 5" uss_console MB 1024 "≤ 1.7 × floor" \
+    "$(verdict 'a <= 1.7 * b' "$(median uss_console drovik)" "$uss_f")" uss_welcome
+row "… of it written by the process (private dirty), welcome" dirty_welcome MB 1024 "–" "–"
+row "… of it written by the process (private dirty), console" dirty_console MB 1024 "–" "–" \
+    dirty_welcome
 row "PSS on the welcome screen" pss_welcome MB 1024 "≤ 1.25 × floor" \
     "$(verdict 'a <= 1.25 * b' "$pss_d" "$pss_f")"
-row "Private memory (USS) there" uss_welcome MB 1024 "–" "–"
 row "Idle CPU over 10 s" idle_cpu ms 1 "0 ms, as the floor" "$(verdict 'a == 0' "$idle_d" 0)"
 row "Wake-ups over 10 s idle" idle_wakeups "" 1 "as few as the floor" \
     "$(verdict 'a <= b' "$(median idle_wakeups drovik)" "$(median idle_wakeups floor)")"
 row "PSS in the console, level 5" pss_console MB 1024 "≤ 1.3 × floor" \
     "$(verdict 'a <= 1.3 * b' "$(median pss_console drovik)" "$pss_f")" pss_welcome
-row "Private memory (USS) there" uss_console MB 1024 "–" "–" uss_welcome
 row "Banner pulse CPU over 10 s" pulse_cpu ms 1 "$pulse_goal" "$pulse_met"
 row "Wake-ups over 10 s of pulse" pulse_wakeups "" 1 "–" "–"
+for scale in 1x 2x; do
+    for animation in transition:"Page transition" dialog:"Dialog opening"; do
+        name="${animation%%:*}" label="${animation#*:}"
+        row "$label at ${scale/x/×}: frames" "${name}_frames_$scale" "" 1 "–" "–"
+        row "$label at ${scale/x/×}: longest gap between frames" "${name}_gap_$scale" ms 1 \
+            "≤ 25 ms" "$(verdict 'a <= 25' "$(median "${name}_gap_$scale" drovik)" 0)"
+    done
+    row "Dialog at ${scale/x/×}: from the click's frame to the fade's first" "dialog_start_$scale" \
+        ms 1 "–" "–"
+done
 row "Stripped binary" binary_kb KB 1 "–" "–"
+installer_label="Windows installer"
+[ -z "$(median installer_stand_in drovik)" ] ||
+    installer_label+=" (stand-in: the folder in NSIS, solid LZMA)"
+row "$installer_label" installer_kb MB 1024 "≤ 15 MB" \
+    "$(verdict 'a <= 15 * 1024' "$(median installer_kb drovik)" 0)"
+row "Windows folder, installed" installed_kb MB 1024 "–" "–"
 soak_first="$(median soak_pss_first drovik)" soak_after="$(median soak_pss_after drovik)"
 soak_growth="$(awk -v a="$soak_after" -v b="$soak_first" 'BEGIN { printf "%.1f", (a - b) / 1024 }')"
 [ -n "$soak_first" ] && [ -n "$soak_after" ] || soak_growth="–"
@@ -107,6 +149,60 @@ printf '| %s | %s | – | – | – | – | %s | %s |\n' "PSS after the whole so
     "$(cell soak_pss_after drovik MB 1024)" "–" "–"
 printf '| %s | %s MB | – | – | – | – | %s | %s |\n' "PSS growth over the soak" "$soak_growth" \
     "≤ 1 MB" "$(verdict 'a - b <= 1024' "$soak_after" "$soak_first")"
+daily_d="$(median daily drovik)"
+if [ -n "$daily_d" ] && [ -n "$daily_limit" ]; then
+    keyring_d="$(median keyring_read drovik)"
+    rest="$(awk -v d="$daily_d" -v l="$daily_limit" -v k="${keyring_d:-0}" \
+        'BEGIN { printf "%.0f", d - l - k }')"
+    whole() { awk -v v="$1" 'BEGIN { printf "%.0f", v }'; }
+    cat <<DAILY
+
+**Where the daily path's time goes** (medians): of $(whole "$daily_d") ms from exec to the
+console's first frame, 500 ms are the boot's pause (it starts as the boot screen is made, before
+its first frame, which came at $(whole "$(median daily_first_frame drovik)") ms), $(whole "$version_d") ms the version check and
+$(whole "$login_d") ms auto_login as each takes alone, $(whole "${keyring_d:-0}") ms the token's read from the secret store
+alone, and 300 ms the page transition; $rest ms are left: the process's start up to the boot
+screen, the console made and pictured for the transition, and the frame after it. The client's
+CPU time up to then was $(median daily_cpu drovik) ms; the profile of one such start is in
+\`bench/results/latest-profile.txt\`.
+DAILY
+fi
+
+if grep -q '^cold_file ' "$samples"; then
+    cat <<'COLD'
+
+**What a cold start opens that the floor does not**, up to its first frame, with how much of each
+file the page cache holds right after it (read from disk since the cache was emptied; `strace -e
+trace=openat` and `fincore`), largest first:
+
+| File | In the page cache |
+|---|---|
+COLD
+    awk '$1 == "cold_file" {
+             kb = $4; subject = $2; $1 = $2 = $3 = $4 = ""; sub(/^ +/, "")
+             if (subject == "floor") floor[$0] = 1; else client[$0] = kb
+         }
+         END {
+             for (path in client) if (!(path in floor)) { total += client[path]; print client[path], path }
+             print total + 0, "TOTAL"
+         }' "$samples" | sort -rn | awk '
+         $2 == "TOTAL" { total = $1; next }
+         { rows[++n] = $0 }
+         END {
+             for (i = 1; i <= n && i <= 15; i++) {
+                 kb = rows[i]; sub(/ .*/, "", kb); path = rows[i]; sub(/^[0-9]+ /, "", path)
+                 printf "| `%s` | %d KB |\n", path, kb
+             }
+             if (n > 15) printf "| %d more | |\n", n - 15
+             printf "| all %d files | %d KB |\n", n, total
+         }'
+    for subject in drovik floor; do
+        awk -v s="$subject" '$1 == "cold_file" && $2 == s { n++; kb += $4 }
+            END { printf "%s opened %d files, %d KB of them in the page cache after.\n",
+                  s == "drovik" ? "\nIn all, the client" : "The floor", n, kb }' "$samples"
+    done
+fi
+
 cat <<'FOOTER'
 
 The floor is `bench/baseline`: a bare frameless 1280×720 Qt Widgets window with one label, and

@@ -2,11 +2,17 @@
 // the client's own calls, confirms the enrolment with the current one-time code, and keeps the
 // token it gets in the desktop's secret store, where the client's next start finds it.
 // drovik-bench-operator forget: removes a kept token, so that the client starts logged out.
+// drovik-bench-operator boot-calls: makes the calls of a start with a kept token one at a time, as
+// the client makes them, and prints how long each took: "version_check MS", "keyring_read MS",
+// "auto_login MS". A first, untimed version check leaves out what only a process's first request
+// pays.
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <cstdio>
 
 #include "enrolment.h"
+#include "services/api_service.h"
 #include "services/secure_storage.h"
 
 namespace {
@@ -39,6 +45,33 @@ QCoro::Task<int> forget() {
     co_return 0;
 }
 
+void printElapsed(const char *name, const QElapsedTimer &clock) {
+    std::printf("%s %.1f\n", name, double(clock.nsecsElapsed()) / 1e6);
+}
+
+QCoro::Task<int> bootCalls() {
+    if (!(co_await ApiService::checkUpdate()).success)
+        co_return fail(QStringLiteral("the version check failed"));
+    QElapsedTimer clock;
+    clock.start();
+    const bool checked = (co_await ApiService::checkUpdate()).success;
+    printElapsed("version_check", clock);
+    clock.restart();
+    std::optional<QString> token;
+    try {
+        token = co_await SecureStorage::getToken();
+    } catch (const SecureStorageError &error) {
+        co_return fail(QStringLiteral("cannot read the token: ") + QString::fromUtf8(error.what()));
+    }
+    printElapsed("keyring_read", clock);
+    if (!token)
+        co_return fail(QStringLiteral("no token is kept"));
+    clock.restart();
+    const bool loggedIn = (co_await ApiService::autoLogin(*token)).success;
+    printElapsed("auto_login", clock);
+    co_return checked &&loggedIn ? 0 : fail(QStringLiteral("a call failed"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -48,5 +81,8 @@ int main(int argc, char *argv[]) {
         return QCoro::waitFor(enrol(arguments[2], arguments[3]));
     if (arguments.size() == 2 && arguments[1] == QLatin1String("forget"))
         return QCoro::waitFor(forget());
-    return fail(QStringLiteral("usage: drovik-bench-operator enrol LOGIN KEY | forget"));
+    if (arguments.size() == 2 && arguments[1] == QLatin1String("boot-calls"))
+        return QCoro::waitFor(bootCalls());
+    return fail(
+        QStringLiteral("usage: drovik-bench-operator enrol LOGIN KEY | forget | boot-calls"));
 }

@@ -44,6 +44,17 @@ std::optional<Region> parseRegion(const std::string &text) {
     return region;
 }
 
+Region united(const Region &a, const Region &b) {
+    if (a.width == 0)
+        return b;
+    if (b.width == 0)
+        return a;
+    const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    const int right = std::max(a.x + a.width, b.x + b.width);
+    const int bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
 namespace {
 
 std::optional<HueCondition> parseCondition(const std::string &text) {

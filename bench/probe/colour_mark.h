@@ -20,6 +20,8 @@ struct HueCondition {
 std::optional<Hue> hueNamed(const std::string &name);
 // "X,Y,W,H" with a positive width and height.
 std::optional<Region> parseRegion(const std::string &text);
+// The smallest region holding both; an empty one (width 0) adds nothing.
+Region united(const Region &a, const Region &b);
 
 // A moment to time: the first grab of `region` in which every condition holds.
 struct ColourMark {

@@ -5,9 +5,10 @@
 //   drovik-bench-probe [--every MS] [--timeout MS] [--settle MS] [--log FILE]
 //                      --mark NAME X,Y,W,H CONDITIONS [--mark ...] [-- PROGRAM ARGS...]
 //
-// Prints "pid N" once the program runs, then per mark, in order, "NAME MS X,Y,W,H" (milliseconds
-// since the start; the box holds the pixels of the mark's first hue) or "missed NAME", and
-// "exited STATUS" when the program ends. The program's own output goes to FILE (default: nowhere).
+// Prints "started MS" (the monotonic clock's milliseconds at the program's start) and "pid N" once
+// the program runs, then per mark, in order, "NAME MS X,Y,W,H" (milliseconds since the start; the
+// box holds the pixels of the mark's first hue) or "missed NAME", and "exited STATUS" when the
+// program ends. The program's own output goes to FILE (default: nowhere).
 // Without a program it only waits for the marks, timed from its own start. It stays until the
 // program ends and passes SIGTERM and SIGINT on to it. Exit status 0 when every mark was reached.
 
@@ -135,17 +136,6 @@ std::optional<int> parseOptions(int argc, char **argv, Options &options) {
     return std::nullopt;
 }
 
-Region united(const Region &a, const Region &b) {
-    if (a.width == 0)
-        return b;
-    if (b.width == 0)
-        return a;
-    const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-    const int right = std::max(a.x + a.width, b.x + b.width);
-    const int bottom = std::max(a.y + a.height, b.y + b.height);
-    return {left, top, right - left, bottom - top};
-}
-
 bool childEnded(int *status) {
     return childPid > 0 && waitpid(childPid, status, WNOHANG) == childPid;
 }
@@ -200,7 +190,7 @@ int main(int argc, char **argv) {
             return 2;
         }
         childPid = pid;
-        std::printf("pid %d\n", pid);
+        std::printf("started %.1f\npid %d\n", start, pid);
     }
 
     int status = 0;

@@ -1,7 +1,8 @@
 # Install-time: copies every DLL that the given executables and libraries load, found in
 # DROVIK_DLL_DIRS, into CMAKE_INSTALL_PREFIX. The input variables are set by the install code of
 # packaging/windows/CMakeLists.txt: DROVIK_DEPLOY_EXECUTABLES, DROVIK_DEPLOY_LIBRARIES,
-# DROVIK_DLL_DIRS.
+# DROVIK_DLL_DIRS. Then strips the symbols and debug sections from everything in the folder, the
+# client's own files included: Windows loads none of them, and they are most of the download.
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.25)
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
@@ -52,4 +53,14 @@ while(executables OR libraries)
 endwhile()
 list(SORT deployed)
 file(INSTALL ${deployed} DESTINATION "${CMAKE_INSTALL_PREFIX}")
+
+find_program(drovik_strip x86_64-w64-mingw32-strip REQUIRED)
+file(GLOB_RECURSE binaries "${CMAKE_INSTALL_PREFIX}/*.dll" "${CMAKE_INSTALL_PREFIX}/*.exe")
+foreach(binary IN LISTS binaries)
+    execute_process(COMMAND "${drovik_strip}" --strip-unneeded "${binary}"
+        RESULT_VARIABLE stripped)
+    if(NOT stripped EQUAL 0)
+        message(FATAL_ERROR "cannot strip ${binary}")
+    endif()
+endforeach()
 cmake_policy(POP)
