@@ -124,10 +124,9 @@ private slots:
         QCOMPARE(QProcess::execute("pgrep", {"-f", marker}), 1); // 1: no such process
     }
 
-    // Last, as it leaves the keyring locked. Point 2: a locked keyring hides its items, and its
+    // Last, as it leaves the keyring locked. A locked keyring hides its items, and its
     // removal used to "succeed" without removing: the log-out showed success and the next start
-    // logged in with the old token. A job on a locked keyring now fails and names the cause (point
-    // 8).
+    // logged in with the old token. A job on a locked keyring now fails and names the cause.
     void lockedKeyringFailsEveryJob() {
         KeyringProcessBackend store(DROVIK_CLIENT);
         QCoro::waitFor(store.write(key, QStringLiteral("kept-while-locked")));
@@ -140,7 +139,7 @@ private slots:
         QCOMPARE(errorOf(write), std::optional<QString>(QStringLiteral("the keyring is locked")));
     }
 
-    // Point 8: without a session bus, or without a secret service on it, the job says which.
+    // Without a session bus, or without a secret service on it, the job says which.
     void missingServiceNamesItsCause_data() {
         QTest::addColumn<QString>("bus");
         QTest::addColumn<QString>("cause");

@@ -100,7 +100,7 @@ class TestLinuxPlatform : public QObject {
     Q_OBJECT
 
 private slots:
-    // Point 5: the lock and its socket live only in a folder that this user owns and no one else
+    // The lock and its socket live only in a folder that this user owns and no one else
     // may write in; never in a shared one, a link, or another user's.
     void lockFolderIsTheUsersAlone_data() {
         QTest::addColumn<QString>("kind");
@@ -171,7 +171,7 @@ private slots:
         QVERIFY(!later.isFirst());
     }
 
-    // Point 6: the keyring job runs the binary behind /proc/self/exe, never one found through
+    // The keyring job runs the binary behind /proc/self/exe, never one found through
     // argv[0] or PATH; without it, the store is the in-process one.
     void keyringJobProgramIsTheKernelsOwnExecutable() {
         QCOMPARE(ownExecutable(), std::optional<QString>(QStringLiteral("/proc/self/exe")));
@@ -193,7 +193,7 @@ private slots:
         QVERIFY(dynamic_cast<KeychainBackend *>(store.get()));
     }
 
-    // Point 7: the client's process and its keyring job leave no core, and a process without
+    // The client's process and its keyring job leave no core, and a process without
     // the protection does (so that the check can fail).
     void memoryStaysOutOfCoreDumps() {
         QTemporaryDir folder;
@@ -210,6 +210,10 @@ private slots:
         QVERIFY(silentBus.listen(runtime.filePath(QStringLiteral("bus"))));
         const ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS",
                                     "unix:path=" + QFile::encodeName(silentBus.fullServerName()));
+        // A sanitizer build's runtime takes SIGSEGV itself and turns cores off on its own; left to
+        // the kernel, the client's protection is what is checked.
+        const ScopedEnvironment sanitizer("ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") +
+                                                              ":handle_segv=0:disable_coredump=0");
         QCOMPARE(crashOf({DROVIK_CLIENT}, folder.path(), 1500), Crash::noCore);
         QCOMPARE(crashOf({DROVIK_CLIENT, "--keyring-job", "write", "k"}, folder.path(), 500),
                  Crash::noCore);
@@ -221,7 +225,7 @@ private slots:
         QVERIFY(!process_protection::leavesCrashDumps());
     }
 
-    // Point 9: SIGTERM, which the session sends at log-out, and SIGINT reach the event loop as a
+    // SIGTERM, which the session sends at log-out, and SIGINT reach the event loop as a
     // request, and the process lives on to end normally.
     void endingSignalIsARequest_data() {
         QTest::addColumn<int>("signal");

@@ -18,5 +18,6 @@ no_protocol_error || fail "protocol error: $(grep 'wl_display@1\.error' "$work/c
 
 kill -TERM "$client_pid"
 wait_exit 20
-[ "$status" -eq 0 ] || fail "the client ended with $status on SIGTERM"
+[ "$status" -eq 0 ] || fail "the client ended with $status on SIGTERM; what it said last:
+$(grep -vE '^\[ *[0-9.]+\]' "$work/client.log" | tail -n 30)"
 echo "PASS"
