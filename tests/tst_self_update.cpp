@@ -13,7 +13,7 @@
 #include "fake_service.h"
 #include "installer_fixtures.h"
 #include "memory_store.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/private_folder.h"
 #include "raw_download.h"
 #include "services/api_service.h"
 #include "services/diagnostic_output.h"
@@ -415,28 +415,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(indexOf(vaultStatus) >= 0, 5000);
     }
 
-    // The desktop platform's temporary folder is made for this run, under the system's, and no
-    // other user may enter it; it goes when given up or when the platform ends.
-    void desktopTemporaryFolderIsPrivate() {
+    // The private download folder is made for this run, under the system's temporary folder,
+    // and no other user may enter it; it goes when given up or when its owner ends.
+    void privateDownloadFolderIsPrivate() {
         QString first;
         {
-            LinuxPlatform platform;
-            first = platform.temporaryDirectory();
+            PrivateFolder folder;
+            first = folder.path();
             QVERIFY(!first.isEmpty());
-            QCOMPARE(platform.temporaryDirectory(), first);
+            QCOMPARE(folder.path(), first);
             QCOMPARE(QFileInfo(first).absolutePath(),
                      QFileInfo(QDir::tempPath()).absoluteFilePath());
             QCOMPARE(QFileInfo(first).permissions() &
                          (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
                      QFile::Permissions());
-            LinuxPlatform another;
-            QVERIFY(another.temporaryDirectory() != first);
+            PrivateFolder another;
+            QVERIFY(another.path() != first);
 
             QVERIFY(writeFile(first + QStringLiteral("/drovik_setup.exe"), "x"));
-            platform.discardTemporaryDirectory();
+            folder.discard();
             QVERIFY(!QFileInfo::exists(first));
-            const QString fresh = platform.temporaryDirectory();
+            const QString fresh = folder.path();
             QVERIFY(!fresh.isEmpty() && fresh != first);
             first = fresh;
         }

@@ -4,16 +4,6 @@
 
 namespace {
 
-// Fails closed: no folder to download into, no installer trusted, nothing opened.
-class RefusingPlatform final : public Platform {
-public:
-    bool installsOwnUpdates() const override { return false; }
-    QString temporaryDirectory() const override { return {}; }
-    void discardTemporaryDirectory() override {}
-    QCoro::Task<bool> verifyInstallerSignature(QString) override { co_return false; }
-    bool openWithSystemHandler(const QString &) override { return false; }
-};
-
 std::unique_ptr<Platform> &installedPlatform() {
     static std::unique_ptr<Platform> platform;
     return platform;
@@ -35,7 +25,7 @@ void Platform::exitProcess(int code) {
 Platform &Platform::instance() {
     auto &platform = installedPlatform();
     if (!platform)
-        platform = std::make_unique<RefusingPlatform>();
+        platform = std::make_unique<PackageManagedPlatform>();
     return *platform;
 }
 

@@ -45,3 +45,15 @@ public:
     static Platform &instance();
     static void setInstance(std::unique_ptr<Platform> platform);
 };
+
+// A platform whose package manager updates the client: no folder to download into, no installer
+// trusted, nothing opened. It is also the one that answers until another is installed, so an
+// unset platform fails closed.
+class PackageManagedPlatform final : public Platform {
+public:
+    bool installsOwnUpdates() const override { return false; }
+    QString temporaryDirectory() const override { return {}; }
+    void discardTemporaryDirectory() override {}
+    QCoro::Task<bool> verifyInstallerSignature(QString) override { co_return false; }
+    bool openWithSystemHandler(const QString &) override { return false; }
+};

@@ -5,8 +5,8 @@
 #include "platform/linux/display_probe.h"
 #include "platform/linux/keyring_job.h"
 #include "platform/linux/keyring_process_backend.h"
-#include "platform/linux/linux_platform.h"
 #include "platform/linux/linux_window_system.h"
+#include "services/platform.h"
 
 namespace NativePlatform {
 
@@ -29,7 +29,7 @@ QByteArray launchToken() {
 
 // The package manager updates the client here: no installer is trusted, so no signer either.
 std::unique_ptr<Platform> updateServices(const QString &) {
-    return std::make_unique<LinuxPlatform>();
+    return std::make_unique<PackageManagedPlatform>();
 }
 
 // libsecret is reached from a job process of the client's own binary (keyring_process_backend.h),

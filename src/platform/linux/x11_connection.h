@@ -15,7 +15,7 @@ xcb_connection_t *current();
 xcb_atom_t existingAtom(xcb_connection_t *connection, std::string_view name);
 
 // Sends the window manager a request about the window: a client message of 32-bit values to the
-// root window, as the window manager specification asks (_NET_ACTIVE_WINDOW and the like).
+// root window, as window managers expect them (_NET_ACTIVE_WINDOW and the like).
 void askWindowManager(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t request,
                       const std::array<uint32_t, 5> &values);
 
