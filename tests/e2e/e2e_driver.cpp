@@ -69,15 +69,20 @@ class EndToEnd : public QObject {
                 return true;
             QTest::qWait(200);
         }
+        windowShot().save(work + "/../e2e-failure.png");
         return false;
     }
     bool waitForScreen(Screen expected, int timeoutMs = 20000) {
-        const bool shown =
-            waitFor([&](const QImage &shot) { return ScreenReader::classify(shot) == expected; },
-                    timeoutMs);
-        if (!shown)
-            windowShot().save(work + "/../e2e-failure.png");
-        return shown;
+        return waitFor([&](const QImage &shot) { return ScreenReader::classify(shot) == expected; },
+                       timeoutMs);
+    }
+    // The console once the dialog's backdrop has faded out completely: until then the backdrop
+    // takes every click, the title bar's included.
+    bool waitForTheConsoleUncovered() {
+        return waitFor([](const QImage &shot) {
+            return ScreenReader::classify(shot) == Screen::console &&
+                   ScreenReader::isUncovered(shot);
+        });
     }
 
     // The port is fixed (the client's built-in address), and a connection that ended there in
@@ -240,7 +245,7 @@ private slots:
         enrolmentCodeStep = currentCodeStep();
         XInput::type(currentCode());
         XInput::key("Return");
-        QVERIFY2(waitForScreen(Screen::console), "the console did not open after enrolment");
+        QVERIFY2(waitForTheConsoleUncovered(), "the console did not open after enrolment");
 
         QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE");
         database.setDatabaseName(work + "/service.sqlite");
@@ -281,13 +286,16 @@ private slots:
                                  (totp::stepSeconds + 5) * 1000);
         XInput::type(currentCode());
         XInput::key("Return");
-        QVERIFY2(waitForScreen(Screen::console), "the console did not open after log-in");
+        QVERIFY2(waitForTheConsoleUncovered(), "the console did not open after log-in");
     }
 
     void restartLogsInWithTheStoredToken() {
         const QRect frame = XInput::windowGeometry(window);
         XInput::click(frame.topLeft() + QPoint(frame.width() - 10 - 24, 17)); // close button
-        QVERIFY2(client.waitForFinished(10000), "the close button did not end the client");
+        if (!client.waitForFinished(10000)) {
+            windowShot().save(work + "/../e2e-failure.png");
+            QFAIL("the close button did not end the client");
+        }
         QCOMPARE(client.exitStatus(), QProcess::NormalExit);
         QCOMPARE(client.exitCode(), 0);
 

@@ -30,6 +30,10 @@ bool tintOf(QRgb pixel, const QColor &colour) {
            std::abs(qBlue(pixel) - k * colour.blue()) <= 12;
 }
 
+QRect closeGlyphArea(const QImage &window) {
+    return QRect(window.width() - 60, 0, 60, 35);
+}
+
 } // namespace
 
 namespace ScreenReader {
@@ -73,8 +77,7 @@ Screen classify(const QImage &window) {
     if (countColour(window, sidebar, sidebarBlack, 1) > sidebar.width() * sidebar.height() / 3)
         return Screen::console;
     // An open dialog's backdrop dims the whole window, the title bar's red close glyph included.
-    const QRect closeGlyph(w - 60, 0, 60, 35);
-    if (countColour(window, closeGlyph, alarmRed) < 10)
+    if (countColour(window, closeGlyphArea(window), alarmRed) < 10)
         return Screen::dialog;
     const QRect centre(w / 2 - 320, h / 2 - 220, 640, 440);
     if (countColour(window, centre, terminalGreen) > 800)
@@ -86,6 +89,10 @@ Screen classify(const QImage &window) {
     if (statusInk > 100)
         return Screen::boot;
     return Screen::other;
+}
+
+bool isUncovered(const QImage &window) {
+    return countColour(window, closeGlyphArea(window), alarmRed, 0) >= 10;
 }
 
 std::optional<QPoint> welcomeButton(const QImage &window) {

@@ -19,6 +19,9 @@ std::optional<QPoint> centreOfColour(const QImage &image, const QRect &area, QCo
 
 // `window` is the screenshot cropped to the client window.
 Screen classify(const QImage &window);
+// No backdrop lies over the screen, however faint: the title bar's close glyph is at full
+// strength. A dialog's backdrop still takes clicks while it fades out.
+bool isUncovered(const QImage &window);
 // The welcome screen's button: just inside its top border, centred.
 std::optional<QPoint> welcomeButton(const QImage &window);
 // The text decoded from a QR code on screen, if one is readable.
