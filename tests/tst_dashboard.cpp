@@ -9,6 +9,7 @@
 #include "auth/welcome_screen.h"
 #include "console/access_denied_panel.h"
 #include "console/avatar_box.h"
+#include "console/console_modules.h"
 #include "console/console_sidebar.h"
 #include "console/dashboard_screen.h"
 #include "console/finance_screen.h"
@@ -143,6 +144,41 @@ private slots:
             QVERIFY(active->isActive());
         }
         QCOMPARE(seen, views);
+    }
+
+    // Every entry of the module table, at levels on each side of its gates: listed and locked as
+    // the rules say, and once chosen showing what its row builds, or the access-denied panel.
+    void eachEntryShowsWhatItsRowBuilds_data() {
+        QTest::addColumn<QString>("level");
+        for (const char *level : {"-1", "0", "1", "2", "4", "5"})
+            QTest::newRow(level) << QString(level);
+    }
+    void eachEntryShowsWhatItsRowBuilds() {
+        QFETCH(QString, level);
+        const ConsoleProfile profile = profileAt(level);
+        open(profile);
+        const int userLevel = console->userLevel();
+        const QList<ConsoleModule> &modules = consoleModules();
+        for (int index = 0; index < modules.size(); ++index) {
+            const ConsoleMenu::Entry &entry = modules[index].entry;
+            const QString row = QStringLiteral("%1 (index %2)").arg(entry.label).arg(index);
+            SidebarItem *item = console->menuItems().value(index);
+            QCOMPARE(bool(item), ConsoleMenu::isListed(entry, userLevel));
+            if (!item)
+                continue;
+            QCOMPARE(item->label(), entry.label);
+            QCOMPARE(item->isLocked(), ConsoleMenu::isLocked(entry.requiredLevel, userLevel));
+            const QString before = describeModule(console->activeModule());
+            choose(index);
+            QString expected = before;
+            if (!item->isLocked()) {
+                const std::unique_ptr<QWidget> built(modules[index].build({profile, index}));
+                expected = ConsoleMenu::accessTo(entry, userLevel) == ConsoleMenu::Access::denied
+                               ? QStringLiteral("denied")
+                               : describeModule(built.get());
+            }
+            QVERIFY2(describeModule(console->activeModule()) == expected, qPrintable(row));
+        }
     }
 
     void adminGroupFollowsTheDeclaration() {

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/drovik_app.h"
-#include "core/console_menu.h"
+#include "console/console_modules.h"
 #include "kit/embedded_fonts.h"
 #include "kit/hacker_ui.h"
 #include "kit/theme.h"
@@ -432,10 +432,10 @@ void TestHackerUi::menuEmojiAreBuiltIn() {
     constexpr char32_t emojiPresentation = 0xfe0f;
     const QRawFont builtIn = QRawFont::fromFont(QFont(EmbeddedFonts::families().menuEmoji));
     QVERIFY(builtIn.isValid());
-    for (const ConsoleMenu::Entry &entry : ConsoleMenu::entriesFor(ConsoleMenu::adminLevel)) {
-        for (const char32_t character : entry.emoji.toUcs4()) {
+    for (const ConsoleModule &module : consoleModules()) {
+        for (const char32_t character : module.entry.emoji.toUcs4()) {
             if (character != emojiPresentation)
-                QVERIFY2(builtIn.supportsCharacter(character), qPrintable(entry.label));
+                QVERIFY2(builtIn.supportsCharacter(character), qPrintable(module.entry.label));
         }
     }
 }

@@ -4,13 +4,9 @@
 #include <QVBoxLayout>
 
 #include "console/access_denied_panel.h"
+#include "console/console_modules.h"
 #include "console/console_sidebar.h"
-#include "console/finance_screen.h"
-#include "console/home_terminal.h"
-#include "console/legal_screen.h"
-#include "console/module_placeholder.h"
 #include "console/operator_header.h"
-#include "core/console_menu.h"
 #include "core/detached_task.h"
 #include "core/logout.h"
 #include "kit/grid_background.h"
@@ -64,10 +60,14 @@ SidebarItem *DrovikDashboardScreen::_menuItem(const QString &emoji, const QStrin
 QWidget *DrovikDashboardScreen::_buildMenu() {
     auto *menu = new QWidget;
     auto *list = TerminalText::column(menu);
-    for (const ConsoleMenu::Entry &entry : ConsoleMenu::entriesFor(userLevel())) {
+    const QList<ConsoleModule> &modules = consoleModules();
+    for (int index = 0; index < modules.size(); ++index) {
+        const ConsoleMenu::Entry &entry = modules[index].entry;
+        if (!ConsoleMenu::isListed(entry, userLevel()))
+            continue;
         if (!entry.category.isEmpty())
             list->addWidget(new SidebarCategory(entry.category));
-        list->addWidget(_menuItem(entry.emoji, entry.label, entry.index, entry.requiredLevel));
+        list->addWidget(_menuItem(entry.emoji, entry.label, index, entry.requiredLevel));
     }
     list->addStretch();
     return menu;
@@ -88,33 +88,21 @@ QWidget *DrovikDashboardScreen::_buildLogoutButton() {
     return footer;
 }
 
-QWidget *DrovikDashboardScreen::_buildHomeTerminal() {
-    return new HomeTerminal(_profile.firstName, _profile.lastName);
-}
-
 QWidget *DrovikDashboardScreen::_buildAccessDeniedScreen() {
     return new AccessDeniedPanel;
 }
 
 QWidget *DrovikDashboardScreen::_buildActiveModule() {
-    switch (ConsoleMenu::moduleFor(_activeIndex, userLevel())) {
-    case ConsoleMenu::Module::accessDenied:
+    const ConsoleModule &module = consoleModules().at(_activeIndex);
+    if (ConsoleMenu::accessTo(module.entry, userLevel()) == ConsoleMenu::Access::denied)
         return _buildAccessDeniedScreen();
-    case ConsoleMenu::Module::home:
-        return _buildHomeTerminal();
-    case ConsoleMenu::Module::finance:
-        return new FinanceScreen;
-    case ConsoleMenu::Module::legal:
-        return new LegalScreen(_profile.username, _profile.sessionToken, _profile.legalAccepted);
-    case ConsoleMenu::Module::placeholder:
-        break;
-    }
-    return new ModulePlaceholder(_activeIndex);
+    return module.build({_profile, _activeIndex});
 }
 
 void DrovikDashboardScreen::_setActiveIndex(int index) {
     // Choosing the module already shown keeps it, and with it the state of the legal contract.
-    if (index == _activeIndex)
+    if (index == _activeIndex ||
+        ConsoleMenu::isLocked(consoleModules().at(index).entry.requiredLevel, userLevel()))
         return;
     _activeIndex = index;
     for (auto it = _menuItems.cbegin(); it != _menuItems.cend(); ++it)

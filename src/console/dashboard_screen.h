@@ -43,7 +43,6 @@ private:
     QWidget *_buildMenu();
     OperatorHeader *_buildOperatorHeader();
     QWidget *_buildActiveModule();
-    QWidget *_buildHomeTerminal();
     QWidget *_buildAccessDeniedScreen();
     QWidget *_buildLogoutButton();
 

@@ -1,34 +1,34 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 
-// The console's fixed menu and the choice of what its module area shows.
+// The rules of the console's menu: which entries an operator sees, may choose and may open. The
+// menu itself, with what each entry shows, is the console's module table.
 namespace ConsoleMenu {
 
-inline constexpr int homeIndex = 0;
-inline constexpr int financeIndex = 2;
-inline constexpr int legalIndex = 11;
-// The administration group shows only from this level on.
+// Entries of this required level and above (the administration group) are listed only for an
+// operator of this level or more: below it they are absent rather than shown locked.
 inline constexpr int adminLevel = 5;
+
+// Whether an operator whose level reads as 0 may open the entry all the same.
+enum class AtLevelZero { denied, open };
 
 struct Entry {
     QString category; // the caption that opens a group, empty inside a group
     QString emoji;
     QString label;
-    int index;
     int requiredLevel;
+    AtLevelZero atLevelZero = AtLevelZero::denied;
 };
 
-// The entries in menu order for an operator of the given level: the administration group is
-// absent below adminLevel rather than shown locked.
-QList<Entry> entriesFor(int userLevel);
+// A locked entry cannot be chosen; equal levels unlock it.
+bool isLocked(int requiredLevel, int userLevel);
+bool isListed(const Entry &entry, int userLevel);
 
-enum class Module { home, finance, legal, accessDenied, placeholder };
-
-// What the module area shows for the chosen index. An operator whose level reads as 0 is denied
-// everything but home and the legal declaration; a negative level passes that check (the menu
-// keeps such an operator on home, since every entry is locked for them).
-Module moduleFor(int activeIndex, int userLevel);
+enum class Access { open, denied };
+// What the module area may show for the chosen entry. An operator whose level reads as 0 is
+// denied every entry not open at level zero; a negative level passes that check (every entry is
+// locked for such an operator, so the console stays on the module it opened with).
+Access accessTo(const Entry &entry, int userLevel);
 
 } // namespace ConsoleMenu

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/console_menu.h"
 #include "kit/focusable_button.h"
 
 // One module entry of the console's menu, as wide as the sidebar: a 2-wide bar at the left edge,
@@ -21,12 +22,10 @@ public:
     SidebarItem(const QString &icon, const QString &label, bool isActive, int requiredLevel,
                 int userLevel, QWidget *parent = nullptr);
 
-    static bool isLockedFor(int requiredLevel, int userLevel) { return userLevel < requiredLevel; }
-
     QString icon() const { return _icon; }
     QString label() const { return text(); }
     bool isActive() const { return _isActive; }
-    bool isLocked() const { return isLockedFor(_requiredLevel, _userLevel); }
+    bool isLocked() const { return ConsoleMenu::isLocked(_requiredLevel, _userLevel); }
     void setActive(bool isActive);
 
     // Where the parts lie in a row of the given size (also what tests measure).

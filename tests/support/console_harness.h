@@ -29,7 +29,7 @@ inline QString describeModule(QWidget *module) {
         for (const QLabel *label : module->findChildren<QLabel *>())
             if (label->text().startsWith(QStringLiteral("МОДУЛЬ")))
                 return label->text();
-    return QStringLiteral("?");
+    return QString::fromLatin1(module ? module->metaObject()->className() : "nothing");
 }
 
 inline QString placeholderText(int index) {
