@@ -1,6 +1,7 @@
 #include "core/auth_modal_state.h"
 
 #include "core/detached_task.h"
+#include "protocol/service_protocol.h"
 #include "services/api_result.h"
 #include "services/secure_storage.h"
 
@@ -76,7 +77,7 @@ void AuthModalState::finishLogin(QPointer<AuthModalState> state, QJsonObject pro
 
 QCoro::Task<> AuthModalState::_finalizeLogin(QPointer<AuthModalState> state, QJsonObject profile,
                                              Welcome welcome) {
-    const QJsonValue token = profile.value(QStringLiteral("token"));
+    const QJsonValue token = profile.value(protocol::field::token);
     if (token.isString()) {
         try {
             co_await SecureStorage::saveToken(token.toString());

@@ -3,13 +3,8 @@
 #include <QPointer>
 
 #include "core/auth_modal_state.h"
+#include "protocol/service_protocol.h"
 #include "services/api_service.h"
-
-namespace {
-
-const QString secondFactorDemand = QStringLiteral("ТРЕБУЕТСЯ КОД 2FA");
-
-} // namespace
 
 LoginFlow::LoginFlow(AuthModalState *state)
     : QObject(state)
@@ -51,7 +46,7 @@ QCoro::Task<> LoginFlow::submitCode(QString identifier, QString securityKey, QSt
 void LoginFlow::_applyCredentialsAnswer(const ApiResult &result) {
     if (!_state->isOpen())
         return;
-    if (!result.success && result.error == QJsonValue(secondFactorDemand))
+    if (!result.success && result.error == QJsonValue(protocol::refusal::codeRequired))
         _state->endRequestAt(AuthStep::login2FA);
     else if (!result.success)
         _state->endRequestWithError(AuthModalState::failureText(result, QStringLiteral("ОТКАЗ")));

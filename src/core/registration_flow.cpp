@@ -5,6 +5,7 @@
 #include "core/age_check.h"
 #include "core/auth_modal_state.h"
 #include "core/local_clock.h"
+#include "protocol/service_protocol.h"
 #include "services/api_service.h"
 
 RegistrationFlow::RegistrationFlow(AuthModalState *state)
@@ -29,17 +30,17 @@ QCoro::Task<> RegistrationFlow::submitForm(RegistrationForm form) {
     _state->beginRequest();
     const QPointer<RegistrationFlow> self(this);
     const OrderedJsonFields fields{
-        {QStringLiteral("login"), identifierAsSent(form.identifier)},
-        {QStringLiteral("password"), form.securityKey},
-        {QStringLiteral("first_name"), form.firstName.trimmed()},
-        {QStringLiteral("last_name"), form.lastName.trimmed()},
-        {QStringLiteral("birth_date"), form.birthDate},
-        {QStringLiteral("telegram"), form.telegram.trimmed()},
+        {protocol::field::login, identifierAsSent(form.identifier)},
+        {protocol::field::password, form.securityKey},
+        {protocol::field::firstName, form.firstName.trimmed()},
+        {protocol::field::lastName, form.lastName.trimmed()},
+        {protocol::field::birthDate, form.birthDate},
+        {protocol::field::telegram, form.telegram.trimmed()},
     };
     const ApiResult result = co_await ApiService::registerUser(fields);
     if (!self || !_state->isOpen())
         co_return;
-    const QJsonValue uri = result.data.toObject().value(QStringLiteral("totp_uri"));
+    const QJsonValue uri = result.data.toObject().value(protocol::field::totpUri);
     if (!result.success)
         _state->endRequestWithError(
             AuthModalState::failureText(result, QStringLiteral("ОШИБКА РЕГИСТРАЦИИ")));

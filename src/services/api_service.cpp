@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include "protocol/service_protocol.h"
 #include "services/http_exchange.h"
 #include "services/reply_decoding.h"
 
@@ -47,38 +48,38 @@ QCoro::Task<ApiResult> ApiService::post(QString endpoint, OrderedJsonFields body
 }
 
 QCoro::Task<ApiResult> ApiService::autoLogin(QString token) {
-    return post(QStringLiteral("auto_login"), {{QStringLiteral("token"), token}});
+    return post(protocol::endpoint::autoLogin, {{protocol::field::token, token}});
 }
 
 QCoro::Task<ApiResult> ApiService::login(QString identifier, QString securityKey,
                                          std::optional<QString> totpCode) {
     const QJsonValue code =
         totpCode ? QJsonValue(totpCode->trimmed()) : QJsonValue(QJsonValue::Null);
-    return post(QStringLiteral("login"), {{QStringLiteral("login"), identifier.trimmed().toLower()},
-                                          {QStringLiteral("password"), securityKey},
-                                          {QStringLiteral("totp_code"), code}});
+    return post(protocol::endpoint::login,
+                {{protocol::field::login, identifier.trimmed().toLower()},
+                 {protocol::field::password, securityKey},
+                 {protocol::field::totpCode, code}});
 }
 
 QCoro::Task<ApiResult> ApiService::registerUser(OrderedJsonFields fields) {
-    return post(QStringLiteral("register"), std::move(fields));
+    return post(protocol::endpoint::registration, std::move(fields));
 }
 
 QCoro::Task<ApiResult> ApiService::verifyRegister(QString identifier, QString code) {
-    return post(QStringLiteral("register/verify"),
-                {{QStringLiteral("login"), identifier.trimmed().toLower()},
-                 {QStringLiteral("code"), code.trimmed()}});
+    return post(protocol::endpoint::verifyRegistration,
+                {{protocol::field::login, identifier.trimmed().toLower()},
+                 {protocol::field::code, code.trimmed()}});
 }
 
 QCoro::Task<ApiResult> ApiService::acceptLegal(QString username, QString token) {
-    return post(QStringLiteral("legal/accept"), {{QStringLiteral("username"), username}},
+    return post(protocol::endpoint::acceptLegal, {{protocol::field::username, username}},
                 std::move(token));
 }
 
 QCoro::Task<ApiResult> ApiService::checkUpdate() {
     // The path already begins with "/", so it is appended to the base as it stands.
     const HttpOutcome outcome = co_await exchangeJson(
-        HttpMethod::get, QUrl(baseUrl() + QStringLiteral("/system/check_update")), {},
-        requestDeadline);
+        HttpMethod::get, QUrl(baseUrl() + protocol::endpoint::checkUpdate), {}, requestDeadline);
     if (!outcome.reply)
         co_return ApiResult::failure(outcome.failure);
     co_return updateResultFromReply(outcome.reply->status, outcome.reply->contentType,

@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QStringDecoder>
 
+#include "protocol/service_protocol.h"
+
 namespace {
 
 QByteArray charsetOf(const QByteArray &contentType) {
@@ -58,11 +60,11 @@ ApiResult postResultFromReply(int status, const QByteArray &contentType, const Q
     if (!decoded.json->isObject())
         return ApiResult::failure(networkFailurePrefix +
                                   QStringLiteral("error reply is not a JSON object"));
-    const QJsonValue error = decoded.json->toObject().value(QStringLiteral("error"));
+    const QJsonValue error = decoded.json->toObject().value(protocol::field::error);
     if (error.isNull() || error.isUndefined())
         return ApiResult::failure(serverErrorText);
     return ApiResult::failure(
-        error, jsonKeyOrderBelow(decoded.keyOrder, jsonPointerChild({}, QStringLiteral("error"))));
+        error, jsonKeyOrderBelow(decoded.keyOrder, jsonPointerChild({}, protocol::field::error)));
 }
 
 ApiResult updateResultFromReply(int status, const QByteArray &contentType, const QByteArray &body) {
