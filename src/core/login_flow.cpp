@@ -1,26 +1,24 @@
 #include "core/login_flow.h"
 
-#include <QPointer>
-
-#include "core/auth_modal_state.h"
+#include "core/login_completion.h"
 #include "protocol/service_protocol.h"
 #include "services/api_service.h"
 
-LoginFlow::LoginFlow(AuthModalState *state)
-    : QObject(state)
-    , _state(state) {}
+LoginFlow::LoginFlow(LoginCompletion *completion, std::function<bool()> isOpen, QObject *parent)
+    : AuthFlow(std::move(isOpen), parent)
+    , _completion(completion) {}
 
 QCoro::Task<> LoginFlow::submitCredentials(QString identifier, QString securityKey) {
     if (identifier.isEmpty() || securityKey.isEmpty()) {
-        _state->showError(QStringLiteral("КЛЮЧИ ДОСТУПА НЕ ВВЕДЕНЫ"));
+        _showError(QStringLiteral("КЛЮЧИ ДОСТУПА НЕ ВВЕДЕНЫ"));
         co_return;
     }
-    _state->beginRequest();
+    _beginRequest();
     const QPointer<LoginFlow> self(this);
-    const QPointer<AuthModalState> state(_state);
+    const QPointer<LoginCompletion> completion = _completion;
     const ApiResult result = co_await ApiService::login(identifierAsSent(identifier), securityKey);
     if (result.success && result.data.isObject())
-        AuthModalState::finishLogin(state, result.data.toObject());
+        LoginCompletion::finish(completion, result.data.toObject());
     if (!self)
         co_return;
     _applyCredentialsAnswer(result);
@@ -30,13 +28,13 @@ QCoro::Task<> LoginFlow::submitCredentials(QString identifier, QString securityK
 QCoro::Task<> LoginFlow::submitCode(QString identifier, QString securityKey, QString code) {
     if (code.size() < oneTimeCodeLength)
         co_return;
-    _state->beginRequest();
+    _beginRequest();
     const QPointer<LoginFlow> self(this);
-    const QPointer<AuthModalState> state(_state);
+    const QPointer<LoginCompletion> completion = _completion;
     const ApiResult result =
         co_await ApiService::login(identifierAsSent(identifier), securityKey, code.trimmed());
     if (result.success && result.data.isObject())
-        AuthModalState::finishLogin(state, result.data.toObject());
+        LoginCompletion::finish(completion, result.data.toObject());
     if (!self)
         co_return;
     _applyCodeAnswer(result);
@@ -44,26 +42,27 @@ QCoro::Task<> LoginFlow::submitCode(QString identifier, QString securityKey, QSt
 }
 
 void LoginFlow::_applyCredentialsAnswer(const ApiResult &result) {
-    if (!_state->isOpen())
+    if (!isOpen())
         return;
-    if (!result.success && result.error == QJsonValue(protocol::refusal::codeRequired))
-        _state->endRequestAt(AuthStep::login2FA);
-    else if (!result.success)
-        _state->endRequestWithError(AuthModalState::failureText(result, QStringLiteral("ОТКАЗ")));
-    else if (!result.data.isObject())
-        _state->endRequestWithError(QStringLiteral("КРИТИЧЕСКАЯ ОШИБКА СЕТИ"));
-    else
-        _state->endRequest();
+    if (!result.success && result.error == QJsonValue(protocol::refusal::codeRequired)) {
+        _endRequest();
+        emit codeDemanded();
+    } else if (!result.success) {
+        _endRequestWithError(failureText(result, QStringLiteral("ОТКАЗ")));
+    } else if (!result.data.isObject()) {
+        _endRequestWithError(QStringLiteral("КРИТИЧЕСКАЯ ОШИБКА СЕТИ"));
+    } else {
+        _endRequest();
+    }
 }
 
 void LoginFlow::_applyCodeAnswer(const ApiResult &result) {
-    if (!_state->isOpen())
+    if (!isOpen())
         return;
     if (!result.success)
-        _state->endRequestWithError(
-            AuthModalState::failureText(result, QStringLiteral("КОД НЕВЕРЕН")));
+        _endRequestWithError(failureText(result, QStringLiteral("КОД НЕВЕРЕН")));
     else if (!result.data.isObject())
-        _state->endRequestWithError(QStringLiteral("ПОТЕРЯ СВЯЗИ"));
+        _endRequestWithError(QStringLiteral("ПОТЕРЯ СВЯЗИ"));
     else
-        _state->endRequest();
+        _endRequest();
 }

@@ -1,21 +1,20 @@
 #include "core/registration_flow.h"
 
-#include <QPointer>
-
 #include "core/age_check.h"
-#include "core/auth_modal_state.h"
 #include "core/local_clock.h"
+#include "core/login_completion.h"
 #include "protocol/service_protocol.h"
 #include "services/api_service.h"
 
-RegistrationFlow::RegistrationFlow(AuthModalState *state)
-    : QObject(state)
-    , _state(state) {}
+RegistrationFlow::RegistrationFlow(LoginCompletion *completion, std::function<bool()> isOpen,
+                                   QObject *parent)
+    : AuthFlow(std::move(isOpen), parent)
+    , _completion(completion) {}
 
 bool RegistrationFlow::_validateAge(const QString &birthDate) {
     std::optional<QString> refusal = AgeCheck::refusal(birthDate, LocalClock::today());
     const bool oldEnough = !refusal;
-    _state->setDateError(std::move(refusal));
+    _setState([&] { _dateError = std::move(refusal); });
     return oldEnough;
 }
 
@@ -24,10 +23,10 @@ QCoro::Task<> RegistrationFlow::submitForm(RegistrationForm form) {
         co_return;
     // Last name and handle may stay empty.
     if (form.identifier.isEmpty() || form.firstName.isEmpty() || form.securityKey.isEmpty()) {
-        _state->showError(QStringLiteral("ЗАПОЛНИТЕ ВСЕ ПОЛЯ СИСТЕМЫ"));
+        _showError(QStringLiteral("ЗАПОЛНИТЕ ВСЕ ПОЛЯ СИСТЕМЫ"));
         co_return;
     }
-    _state->beginRequest();
+    _beginRequest();
     const QPointer<RegistrationFlow> self(this);
     const OrderedJsonFields fields{
         {protocol::field::login, identifierAsSent(form.identifier)},
@@ -38,36 +37,37 @@ QCoro::Task<> RegistrationFlow::submitForm(RegistrationForm form) {
         {protocol::field::telegram, form.telegram.trimmed()},
     };
     const ApiResult result = co_await ApiService::registerUser(fields);
-    if (!self || !_state->isOpen())
+    if (!self || !isOpen())
         co_return;
     const QJsonValue uri = result.data.toObject().value(protocol::field::totpUri);
-    if (!result.success)
-        _state->endRequestWithError(
-            AuthModalState::failureText(result, QStringLiteral("ОШИБКА РЕГИСТРАЦИИ")));
-    else if (!result.data.isObject() || !(uri.isString() || uri.isNull() || uri.isUndefined()))
-        _state->endRequestWithError(QStringLiteral("СЕРВЕР НЕ ОТВЕЧАЕТ"));
-    else
-        _state->endRequestAtEnrolment(uri.toString());
+    if (!result.success) {
+        _endRequestWithError(failureText(result, QStringLiteral("ОШИБКА РЕГИСТРАЦИИ")));
+    } else if (!result.data.isObject() || !(uri.isString() || uri.isNull() || uri.isUndefined())) {
+        _endRequestWithError(QStringLiteral("СЕРВЕР НЕ ОТВЕЧАЕТ"));
+    } else {
+        _endRequest([&] { _totpUri = uri.toString(); });
+        emit registered();
+    }
 }
 
 QCoro::Task<> RegistrationFlow::verifyCode(QString identifier, QString code) {
     if (code.size() < oneTimeCodeLength)
         co_return;
-    _state->beginRequest();
+    _beginRequest();
     const QPointer<RegistrationFlow> self(this);
-    const QPointer<AuthModalState> state(_state);
+    const QPointer<LoginCompletion> completion = _completion;
     const ApiResult result =
         co_await ApiService::verifyRegister(identifierAsSent(identifier), code.trimmed());
     const bool usable = result.success && result.data.isObject();
     if (usable)
-        AuthModalState::finishLogin(state, result.data.toObject(),
-                                    AuthModalState::Welcome::registration);
-    if (!self || !_state->isOpen())
+        LoginCompletion::finish(completion, result.data.toObject(),
+                                LoginCompletion::Welcome::registration);
+    if (!self || !isOpen())
         co_return;
     if (!result.success)
-        _state->endRequestWithError(AuthModalState::failureText(result, QStringLiteral("ОТКАЗ")));
+        _endRequestWithError(failureText(result, QStringLiteral("ОТКАЗ")));
     else if (!usable)
-        _state->endRequestWithError(QStringLiteral("ОШИБКА СИНХРОНИЗАЦИИ"));
+        _endRequestWithError(QStringLiteral("ОШИБКА СИНХРОНИЗАЦИИ"));
     else
-        _state->endRequest();
+        _endRequest();
 }
