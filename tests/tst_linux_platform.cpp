@@ -1,6 +1,7 @@
 // The Linux platform layer's guards: the one-client lock only in a folder of the user's alone,
 // the keyring job's program from /proc/self/exe alone, and no core dump of the client's memory.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -279,9 +280,13 @@ private slots:
         const ScopedEnvironment platform("QT_QPA_PLATFORM", QByteArray("offscreen"));
         const ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS",
                                     "unix:path=" + QFile::encodeName(runtime.filePath("none")));
-        // Signalled once its start has swept the folders: its handler is in place by then.
-        const ChildReady swept = [&temporary](pid_t) {
-            return downloadFoldersIn(temporary.path()).isEmpty();
+        // Signalled once its start has swept the folders (its handler is in place by then) and its
+        // boot has left its first pause, which shows nowhere outside: a client that ends inside
+        // a pause leaves it suspended, which LeakSanitizer reports.
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        const ChildReady swept = [&temporary, &sinceStart](pid_t) {
+            return downloadFoldersIn(temporary.path()).isEmpty() && sinceStart.elapsed() >= 1500;
         };
         const std::optional<int> status =
             statusAfterSignal({DROVIK_CLIENT}, temporary.path(), swept, signal);
