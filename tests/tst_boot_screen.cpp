@@ -1,12 +1,15 @@
+#include <QElapsedTimer>
 #include <QTest>
 
 #include "app/drovik_app.h"
 #include "auth/welcome_screen.h"
 #include "boot/boot_screen.h"
 #include "boot_step.h"
+#include "clock_steps.h"
 #include "console/dashboard_screen.h"
 #include "fake_platform.h"
 #include "fake_service.h"
+#include "held_reply.h"
 #include "json_literal.h"
 #include "memory_store.h"
 #include "services/api_service.h"
@@ -17,13 +20,14 @@ Q_DECLARE_METATYPE(ScriptedReply)
 class TestBootScreen : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<ManualClock> clock;
     std::unique_ptr<FakeService> service;
     MemoryStore *store = nullptr;
     std::unique_ptr<DrovikApp> app;
     QList<BootStep> steps;
 
     void startBoot() {
-        app = std::make_unique<DrovikApp>();
+        app = std::make_unique<DrovikApp>(*clock);
         auto *boot = qobject_cast<BootScreen *>(app->currentScreen());
         QVERIFY(boot);
         steps = {{boot->status(), boot->progress(), boot->isUpdating()}};
@@ -34,11 +38,8 @@ class TestBootScreen : public QObject {
 
     template <typename Screen> Screen *waitForScreen(int timeoutMs = 3000) {
         Screen *screen = nullptr;
-        [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(screen = qobject_cast<Screen *>(app->currentScreen()),
-                                     timeoutMs);
-        }();
-        return screen;
+        const auto shown = [&] { return (screen = qobject_cast<Screen *>(app->currentScreen())); };
+        return advanceUntil(*clock, shown, timeoutMs) ? screen : nullptr;
     }
 
     std::optional<QString> storedToken() const {
@@ -49,6 +50,7 @@ class TestBootScreen : public QObject {
 
 private slots:
     void init() {
+        clock = std::make_unique<ManualClock>();
         service = std::make_unique<FakeService>();
         ApiService::setBaseUrl(service->baseUrl());
         service->script("/system/check_update",
@@ -58,6 +60,7 @@ private slots:
     }
     void cleanup() {
         app.reset();
+        clock.reset();
         steps.clear();
     }
 
@@ -90,10 +93,14 @@ private slots:
         store->values.insert(SecureStorage::tokenKey, "old-token");
         service->script("/auto_login", ScriptedReply::json(200, "{}", 8000));
         startBoot();
-        QTRY_COMPARE(steps.last().status, QString("[ ТОКЕН НАЙДЕН. СВЯЗЬ С УЗЛОМ... ]"));
-        QTest::qWait(4500);
-        QVERIFY(qobject_cast<BootScreen *>(app->currentScreen()));
-        QVERIFY(waitForScreen<WelcomeScreen>(1500));
+        const QString tokenFound = QStringLiteral("[ ТОКЕН НАЙДЕН. СВЯЗЬ С УЗЛОМ... ]");
+        QVERIFY(advanceUntil(*clock, [&] { return steps.last().status == tokenFound; }));
+        // The service's deadline is real time, so the wait is too.
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(waitForScreen<WelcomeScreen>(7000));
+        QVERIFY2(waited.elapsed() >= 4500 && waited.elapsed() <= 6000,
+                 qPrintable(QString::number(waited.elapsed())));
         QVERIFY(!storedToken());
     }
 
@@ -166,13 +173,14 @@ private slots:
 
     void replacedBootScreenStopsQuietly() {
         store->values.insert(SecureStorage::tokenKey, "tok");
-        service->script("/auto_login",
-                        ScriptedReply::json(200, jsonLiteral("{'username':'neo'}"), 300));
+        HeldReply acceptance;
+        service->script("/auto_login", acceptance.reply());
         startBoot();
-        QTRY_COMPARE(service->requestsTo("/auto_login").size(), 1);
+        QVERIFY(advanceUntil(*clock, [&acceptance] { return acceptance.isHeld(); }));
         auto *elsewhere = new QWidget;
         app->replaceScreen(elsewhere);
-        QTest::qWait(600);
+        acceptance.answer(200, jsonLiteral("{'username':'neo'}"));
+        QTRY_VERIFY(acceptance.isTakenIn());
         QCOMPARE(app->currentScreen(), elsewhere);
     }
 };

@@ -125,6 +125,7 @@ private slots:
         const DownloadOutcome download =
             QCoro::waitFor(downloadToFile(url, folder.filePath(QStringLiteral("setup.exe")), {}));
         QVERIFY(!download.completed);
+        // Only time shows that no connection is on its way to the listener.
         QTest::qWait(100);
         QCOMPARE(connections, 0);
     }

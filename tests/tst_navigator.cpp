@@ -7,6 +7,7 @@
 #include "auth/welcome_screen.h"
 #include "boot/boot_screen.h"
 #include "console/dashboard_screen.h"
+#include "core/manual_clock.h"
 #include "fake_platform.h"
 #include "memory_store.h"
 #include "services/api_service.h"
@@ -16,6 +17,7 @@
 class TestNavigator : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<ManualClock> clock;
     std::unique_ptr<DrovikApp> app;
 
     static ConsoleProfile profile() {
@@ -28,7 +30,7 @@ class TestNavigator : public QObject {
     }
 
     template <typename Screen> Screen *start(Screen *screen) {
-        app = std::make_unique<DrovikApp>(screen);
+        app = std::make_unique<DrovikApp>(*clock, screen);
         app->resize(1280, 720);
         app->show();
         return screen;
@@ -45,32 +47,36 @@ private slots:
         ApiService::setBaseUrl(QStringLiteral("http://127.0.0.1:9"));
         installFakePlatform();
     }
-    void init() { installMemoryStore(); }
-    void cleanup() { app.reset(); }
-    // The boot screens raised here were replaced during their first pause; their sequences end
-    // when it does. Until then each is a suspended frame, which LeakSanitizer would count as lost
-    // at exit.
-    void cleanupTestCase() { QTest::qWait(1000); }
+    void init() {
+        installMemoryStore();
+        clock = std::make_unique<ManualClock>();
+    }
+    void cleanup() {
+        app.reset();
+        // The boot screens raised here were replaced during their first pause, which ends now
+        // rather than being left a suspended frame that LeakSanitizer would count as lost.
+        clock.reset();
+    }
 
     void theWindowStartsWithTheBootScreen() {
-        app = std::make_unique<DrovikApp>();
+        app = std::make_unique<DrovikApp>(*clock);
         QVERIFY(current<BootScreen>());
     }
 
     void bootLeadsToTheConsoleOrTheWelcomeScreen() {
-        BootScreen *boot = start(new BootScreen);
+        BootScreen *boot = start(new BootScreen(*clock));
         emit boot->consoleReady(profile());
         QVERIFY(current<DrovikDashboardScreen>());
         QCOMPARE(current<DrovikDashboardScreen>()->profile().username,
                  QStringLiteral("operator_7"));
 
-        boot = start(new BootScreen);
+        boot = start(new BootScreen(*clock));
         emit boot->welcomeNeeded();
         QVERIFY(current<WelcomeScreen>());
     }
 
     void aScreenOnItsWayOutLeadsNowhere() {
-        QPointer<BootScreen> boot = start(new BootScreen);
+        QPointer<BootScreen> boot = start(new BootScreen(*clock));
         emit boot->welcomeNeeded();
         QWidget *welcome = app->currentScreen();
         QVERIFY(boot); // replaced, not yet deleted

@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -9,6 +8,7 @@
 
 #include "app/drovik_app.h"
 #include "boot/boot_screen.h"
+#include "clock_steps.h"
 #include "fake_platform.h"
 #include "fake_service.h"
 #include "installer_fixtures.h"
@@ -33,7 +33,8 @@ QString foundStatus(const QString &version) {
     return QStringLiteral("[ НАЙДЕНО КРИТИЧЕСКОЕ ОБНОВЛЕНИЕ: ") + version + QStringLiteral(" ]");
 }
 
-// One state of the boot screen as it was shown, and when (ms after the boot started).
+// One state of the boot screen as it was shown, and when (ms after the boot started, on its
+// clock).
 struct Shown {
     qint64 at;
     QString status;
@@ -62,7 +63,7 @@ class SelfUpdateTest : public QObject {
     std::unique_ptr<FakeService> _service;
     std::unique_ptr<QTemporaryDir> _temp;
     FakePlatform *_platform = nullptr;
-    QElapsedTimer _clock;
+    std::unique_ptr<ManualClock> _clock;
     QList<Shown> _shown;
     QList<QPair<qint64, QString>> _lines;
     std::unique_ptr<DrovikApp> _app;
@@ -93,12 +94,12 @@ class SelfUpdateTest : public QObject {
     }
 
     void startBoot() {
-        _clock.start();
-        _app = std::make_unique<DrovikApp>();
+        _app = std::make_unique<DrovikApp>(*_clock);
         auto *boot = qobject_cast<BootScreen *>(_app->currentScreen());
         QVERIFY(boot);
         connect(boot, &BootScreen::stateChanged, this, [this, boot] {
-            _shown << Shown{_clock.elapsed(), boot->status(), boot->progress(), boot->isUpdating()};
+            _shown << Shown{_clock->now().count(), boot->status(), boot->progress(),
+                            boot->isUpdating()};
         });
     }
 
@@ -134,6 +135,7 @@ private slots:
     }
 
     void init() {
+        _clock = std::make_unique<ManualClock>();
         _service = std::make_unique<FakeService>();
         ApiService::setBaseUrl(_service->baseUrl());
         _temp = std::make_unique<QTemporaryDir>();
@@ -145,11 +147,12 @@ private slots:
         _shown.clear();
         _lines.clear();
         setDiagnosticSink(
-            [this](const QString &line) { _lines << qMakePair(_clock.elapsed(), line); });
+            [this](const QString &line) { _lines << qMakePair(_clock->now().count(), line); });
     }
 
     void cleanup() {
         _app.reset();
+        _clock.reset();
         setDiagnosticSink({});
         _service.reset();
     }
@@ -174,14 +177,17 @@ private slots:
         startBoot();
 
         if (updates) {
-            QTRY_VERIFY_WITH_TIMEOUT(!_service->requestsTo("/drovik_setup.exe").isEmpty(), 5000);
+            QVERIFY(advanceUntil(
+                *_clock, [&] { return !_service->requestsTo("/drovik_setup.exe").isEmpty(); },
+                5000));
             QVERIFY(printed().contains("[DEBUG] ВЕРСИЯ НА СЕРВЕРЕ: " + shown));
             QVERIFY(printed().contains("[DEBUG] ВЕРСИИ НЕ СОВПАДАЮТ! ЗАПУСКАЕМ ОБНОВЛЕНИЕ..."));
             QCOMPARE(_shown.at(1).status, foundStatus(shown));
             QVERIFY(!_shown.at(1).updating);
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(indexOf(vaultStatus) >= 0, 5000);
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return indexOf(vaultStatus) >= 0; }, 5000));
         QCOMPARE(printed().last(), "[DEBUG] ОБНОВЛЕНИЕ НЕ ТРЕБУЕТСЯ.");
         QVERIFY(_service->requestsTo("/drovik_setup.exe").isEmpty());
         QCOMPARE(_shown.first().status, syncStatus);
@@ -237,7 +243,8 @@ private slots:
 
         // The boot goes on in every case (after the failed download where there is one), and
         // nothing more is printed on the way.
-        QTRY_VERIFY_WITH_TIMEOUT(indexOf(vaultStatus) >= 0, 10000);
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return indexOf(vaultStatus) >= 0; }, 10000));
         QCOMPARE(printed(), lines);
     }
 
@@ -262,7 +269,8 @@ private slots:
             _platform->version.reset();
         startBoot();
 
-        QTRY_VERIFY_WITH_TIMEOUT(indexOf(vaultStatus) >= 0, 5000);
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return indexOf(vaultStatus) >= 0; }, 5000));
         const auto [failedAt, failure] = _lines.last();
         QVERIFY2(failure.startsWith(criticalPrefix), qPrintable(failure));
         QVERIFY(failure.size() > criticalPrefix.size());
@@ -273,8 +281,7 @@ private slots:
         const int found = indexOf(foundStatus(QStringLiteral("2.0.0")));
         QCOMPARE(found >= 0, updateFound);
         if (updateFound) // the line follows the update-found status and its 1 s pause
-            QVERIFY2(failedAt - _shown[found].at >= 950,
-                     qPrintable(QString::number(failedAt - _shown[found].at)));
+            QCOMPARE(failedAt - _shown[found].at, 1000);
     }
 
     void downloadFailureFallsBack_data() {
@@ -317,16 +324,17 @@ private slots:
         _platform->handlerStarts = update.handlerStarts;
         startBoot();
 
-        QTRY_VERIFY_WITH_TIMEOUT(indexOf(failedStatus) >= 0, 10000);
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return indexOf(failedStatus) >= 0; }, 10000));
         const int failed = indexOf(failedStatus);
         QVERIFY(!_shown[failed].updating);
         QCOMPARE(_shown[failed].progress, _shown[failed - 1].progress); // keeps its last value
         QVERIFY(_shown[failed - 1].updating);
 
         // The failure text stays for 2 s, then the boot goes on with the vault check.
-        QTRY_VERIFY_WITH_TIMEOUT(indexOf(vaultStatus) >= 0, 5000);
-        const qint64 shownFor = _shown[indexOf(vaultStatus)].at - _shown[failed].at;
-        QVERIFY2(shownFor >= 1900, qPrintable(QString::number(shownFor)));
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return indexOf(vaultStatus) >= 0; }, 5000));
+        QCOMPARE(_shown[indexOf(vaultStatus)].at - _shown[failed].at, 2000);
         QCOMPARE(indexOf(vaultStatus), failed + 1);
 
         const QStringList opened =
@@ -361,17 +369,20 @@ private slots:
         };
         bootWithUpdateServedBy({200, _signed, "application/octet-stream", 0, {}});
         if (swap == QLatin1String("before opening")) {
-            QTRY_VERIFY_WITH_TIMEOUT(indexOf(startStatus) >= 0, 10000);
+            QVERIFY(advanceUntil(
+                *_clock, [&] { return indexOf(startStatus) >= 0; }, 10000));
             QVERIFY(QFile::remove(installer) && writeFile(installer, other));
         }
 
         if (opens) {
-            QTRY_VERIFY_WITH_TIMEOUT(!_platform->calls.isEmpty(), 10000);
+            QVERIFY(advanceUntil(
+                *_clock, [&] { return !_platform->calls.isEmpty(); }, 10000));
             QCOMPARE(_platform->calls, QStringList({"open " + installer, "exit 0"}));
             QCOMPARE(_platform->openedBytes, _signed);
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(indexOf(failedStatus) >= 0, 10000);
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return indexOf(failedStatus) >= 0; }, 10000));
         QCOMPARE(_platform->calls, QStringList());
         QVERIFY(!QFileInfo::exists(installer));
         QCOMPARE(_platform->temporaryDirectoryDiscards, 1);
@@ -408,11 +419,13 @@ private slots:
         _platform->downloadLimits.rateGrace = std::chrono::milliseconds(500);
         bootWithUpdateServedBy(reply);
 
-        QTRY_VERIFY_WITH_TIMEOUT(indexOf(failedStatus) >= 0, 10000);
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return indexOf(failedStatus) >= 0; }, 10000));
         QVERIFY(!downloadPhase().isEmpty());
         QCOMPARE(_platform->calls, QStringList());
         QVERIFY(QDir(_temp->path()).isEmpty(QDir::Files | QDir::Hidden));
-        QTRY_VERIFY_WITH_TIMEOUT(indexOf(vaultStatus) >= 0, 5000);
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return indexOf(vaultStatus) >= 0; }, 5000));
     }
 
     // The private download folder is made for this run, under the system's temporary folder,
@@ -446,7 +459,8 @@ private slots:
     void showsProgressWithADeclaredLength() {
         bootWithUpdateServedBy(
             rawDownloadReply({_signed, 8, 30, true, true, RawDownload::Ending::complete}));
-        QTRY_VERIFY_WITH_TIMEOUT(!_platform->calls.isEmpty(), 10000);
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return !_platform->calls.isEmpty(); }, 10000));
 
         const QList<Shown> phase = downloadPhase();
         QVERIFY(phase.size() >= 5);
@@ -479,7 +493,8 @@ private slots:
     void showsNoProgressWithoutADeclaredLength() {
         bootWithUpdateServedBy(
             rawDownloadReply({_signed, 8, 30, false, false, RawDownload::Ending::complete}));
-        QTRY_VERIFY_WITH_TIMEOUT(!_platform->calls.isEmpty(), 10000);
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return !_platform->calls.isEmpty(); }, 10000));
 
         const QList<Shown> phase = downloadPhase();
         QVERIFY(!phase.isEmpty());
@@ -495,17 +510,17 @@ private slots:
 
     void startsAVerifiedInstallerAndEnds() {
         bootWithUpdateServedBy({200, _signed, "application/octet-stream", 0, {}});
-        QTRY_VERIFY_WITH_TIMEOUT(!_platform->calls.isEmpty(), 10000);
-        const qint64 openedBy = _clock.elapsed();
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return !_platform->calls.isEmpty(); }, 10000));
+        const qint64 openedBy = _clock->now().count();
 
         QCOMPARE(_platform->calls, QStringList({"open " + installerPath(), "exit 0"}));
         QCOMPARE(readFile(installerPath()), _signed);
         // The installer starts a second after the start text.
-        QVERIFY2(openedBy - _shown[indexOf(startStatus)].at >= 950,
-                 qPrintable(QString::number(openedBy - _shown[indexOf(startStatus)].at)));
+        QCOMPARE(openedBy - _shown[indexOf(startStatus)].at, 1000);
 
-        // The process is ending: the boot goes no further.
-        QTest::qWait(300);
+        // The process is ending: the boot goes no further, and waits for nothing more.
+        QCOMPARE(_clock->pausesWaiting(), 0);
         QCOMPARE(_shown.last().status, startStatus);
         QVERIFY(_shown.last().updating);
         QCOMPARE(indexOf(vaultStatus), -1);
@@ -513,13 +528,18 @@ private slots:
 
     // A screen that is gone before its download ends starts nothing, even a good installer.
     void aScreenGoneMidwayStartsNothing() {
+        bool checked = false;
+        _platform->afterCheck = [&checked](const QString &) { checked = true; };
         bootWithUpdateServedBy(
             rawDownloadReply({_signed, 5, 100, false, true, RawDownload::Ending::complete}));
-        QTRY_VERIFY_WITH_TIMEOUT(!downloadPhase().isEmpty(), 5000);
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return !downloadPhase().isEmpty(); }, 5000));
 
         _app.reset();
-        QTest::qWait(2000);
-        QVERIFY(_platform->calls.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(checked, 5000);
+        // Nothing may follow the check: only time tells, on a clock moved at every turn.
+        QVERIFY(!advanceUntil(
+            *_clock, [this] { return !_platform->calls.isEmpty(); }, 200));
     }
 
     void printsWholeLinesToStandardOutput() {

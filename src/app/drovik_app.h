@@ -8,6 +8,7 @@
 #include "app/page_transition.h"
 #include "kit/screen_host.h"
 
+class Clock;
 class ModalOverlay;
 class Navigator;
 class NoticeBar;
@@ -22,8 +23,11 @@ public:
     // desktop entry's StartupWMClass names, so that docks match the window to its entry.
     static inline const QString programName = QStringLiteral("drovik");
 
-    // Starts with the boot screen unless another first screen is given (tests use that).
+    // Starts with the boot screen unless another first screen is given (tests use that). The
+    // screens it makes pause on the application's precise clock.
     explicit DrovikApp(QWidget *firstScreen = nullptr);
+    // The same with screens that pause on the given clock, which outlives the window.
+    explicit DrovikApp(Clock &clock, QWidget *firstScreen = nullptr);
 
     // Shows the screen in place of the current one, which is deleted: there is no way back.
     void replaceScreen(QWidget *screen);

@@ -10,6 +10,7 @@
 #include "app/drovik_app.h"
 #include "app/edge_resize.h"
 #include "app/window_placement.h"
+#include "core/precise_clock.h"
 #include "kit/theme.h"
 #include "kit/window_system.h"
 #include "platform/allocator_policy.h"
@@ -117,7 +118,8 @@ int main(int argc, char *argv[]) {
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
                      [] { Platform::setInstance(nullptr); });
 
-    DrovikApp window;
+    PreciseClock clock;
+    DrovikApp window(clock);
     prepareWindow(window);
     window.show();
     new BackingStoreWarmUp(window);

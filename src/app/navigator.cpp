@@ -15,12 +15,13 @@ const QString logoutFailedNotice =
 
 } // namespace
 
-Navigator::Navigator(DrovikApp &window)
+Navigator::Navigator(DrovikApp &window, Clock &clock)
     : QObject(&window)
-    , _window(window) {}
+    , _window(window)
+    , _clock(clock) {}
 
 void Navigator::start(QWidget *firstScreen) {
-    _show(firstScreen ? firstScreen : new BootScreen);
+    _show(firstScreen ? firstScreen : new BootScreen(_clock));
 }
 
 void Navigator::_show(QWidget *screen) {

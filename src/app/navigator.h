@@ -5,6 +5,7 @@
 #include "auth/auth_modal.h"
 
 class BootScreen;
+class Clock;
 class DrovikApp;
 class DrovikDashboardScreen;
 class WelcomeScreen;
@@ -14,7 +15,8 @@ class WelcomeScreen;
 class Navigator : public QObject {
     Q_OBJECT
 public:
-    explicit Navigator(DrovikApp &window);
+    // The screens it makes take their time from the clock, which outlives the navigator.
+    Navigator(DrovikApp &window, Clock &clock);
 
     // Shows the first screen (the boot screen when none is given) and follows it.
     void start(QWidget *firstScreen = nullptr);
@@ -29,4 +31,5 @@ private:
     void _enterConsole(const ConsoleProfile &console, LoginCompletion::Welcome welcome);
 
     DrovikApp &_window;
+    Clock &_clock;
 };

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/boot_flow.h"
+#include "core/precise_clock.h"
 #include "kit/grid_background.h"
 #include "kit/labels.h"
 #include "kit/plain_label.h"
@@ -43,6 +44,9 @@ private:
 };
 
 BootScreen::BootScreen(QWidget *parent)
+    : BootScreen(PreciseClock::instance(), parent) {}
+
+BootScreen::BootScreen(Clock &clock, QWidget *parent)
     : QWidget(parent) {
     auto *column = new QWidget(this);
     column->setFixedWidth(500);
@@ -76,7 +80,7 @@ BootScreen::BootScreen(QWidget *parent)
     layers->addWidget(grid);
     TitleBar::attachTo(this);
 
-    _flow = new BootFlow(this);
+    _flow = new BootFlow(clock, this);
     connect(_flow, &BootFlow::stateChanged, this, &BootScreen::_refresh);
     connect(_flow, &BootFlow::consoleReady, this, [this](const ConsoleProfile &console) {
         if (ScreenHost::isShown(this))

@@ -6,6 +6,7 @@
 
 class BootFlow;
 class BootProgressBar;
+class Clock;
 class QLabel;
 
 // The first screen: it draws the boot flow's status and progress, and passes its outcome on while
@@ -13,7 +14,10 @@ class QLabel;
 class BootScreen : public QWidget {
     Q_OBJECT
 public:
+    // The boot pauses on the application's precise clock.
     explicit BootScreen(QWidget *parent = nullptr);
+    // The boot pauses on the given clock, which outlives the screen.
+    explicit BootScreen(Clock &clock, QWidget *parent = nullptr);
 
     BootFlow *flow() const { return _flow; }
     QString status() const;

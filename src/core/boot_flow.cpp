@@ -1,18 +1,21 @@
 #include "core/boot_flow.h"
-#include "core/precise_pause.h"
 
-#include <QCoroTimer>
 #include <QPointer>
 #include <optional>
 
 #include "core/detached_task.h"
+#include "core/precise_clock.h"
 #include "services/api_service.h"
 #include "services/secure_storage.h"
 
 using namespace std::chrono_literals;
 
 BootFlow::BootFlow(QObject *parent)
-    : QObject(parent) {}
+    : BootFlow(PreciseClock::instance(), parent) {}
+
+BootFlow::BootFlow(Clock &clock, QObject *parent)
+    : QObject(parent)
+    , _clock(clock) {}
 
 void BootFlow::start() {
     runDetached(_bootSequence());
@@ -31,7 +34,7 @@ void BootFlow::_setState(const QString &status, double progress, Updating updati
 
 QCoro::Task<> BootFlow::_bootSequence() {
     QPointer<BootFlow> self(this);
-    co_await pauseFor(500ms);
+    co_await _clock.pause(500ms);
     if (!self)
         co_return;
     co_await _checkForUpdates();

@@ -1,13 +1,12 @@
 #include "core/boot_flow.h"
-#include "core/precise_pause.h"
 
-#include <QCoroTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QPointer>
 #include <QUrl>
 #include <optional>
 
+#include "core/clock.h"
 #include "protocol/service_protocol.h"
 #include "services/api_service.h"
 #include "services/diagnostic_output.h"
@@ -105,7 +104,7 @@ QCoro::Task<> BootFlow::_checkForUpdates() {
     printDiagnosticLine(QStringLiteral("[DEBUG] ВЕРСИИ НЕ СОВПАДАЮТ! ЗАПУСКАЕМ ОБНОВЛЕНИЕ..."));
     _setStatus(QStringLiteral("[ НАЙДЕНО КРИТИЧЕСКОЕ ОБНОВЛЕНИЕ: ") + latestVersionText +
                QStringLiteral(" ]"));
-    co_await pauseFor(1s);
+    co_await _clock.pause(1s);
     if (!self)
         co_return;
 
@@ -129,7 +128,7 @@ QCoro::Task<> BootFlow::_pointToThePackage(QString latestVersion) {
     _setState(QStringLiteral("[ ДОСТУПНА ВЕРСИЯ ") + latestVersion +
                   QStringLiteral(": ОБНОВИТЕ ПАКЕТ ]"),
               _progress, Updating::yes);
-    co_await pauseFor(packageNoticeTime);
+    co_await _clock.pause(packageNoticeTime);
     if (self)
         _setState(_status, _progress, Updating::no);
 }
@@ -154,7 +153,7 @@ QCoro::Task<> BootFlow::_runUpdateSequence(QString downloadUrl) {
 
     if (installer) {
         _setStatus(QStringLiteral("[ ЗАПУСК УСТАНОВЩИКА... ПЕРЕЗАГРУЗКА ]"));
-        co_await pauseFor(1s);
+        co_await _clock.pause(1s);
         if (!self)
             co_return;
         if (openCheckedInstaller(*installer)) {
@@ -167,5 +166,5 @@ QCoro::Task<> BootFlow::_runUpdateSequence(QString downloadUrl) {
 
     _setState(QStringLiteral("[ ОШИБКА ЗАГРУЗКИ ПАКЕТА. ЗАПУСК ТЕКУЩЕЙ ВЕРСИИ... ]"), _progress,
               Updating::no);
-    co_await pauseFor(failureNoticeTime);
+    co_await _clock.pause(failureNoticeTime);
 }

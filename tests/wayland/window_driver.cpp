@@ -42,6 +42,7 @@ void drag(QWindow *window, QPoint from, QPoint by) {
     QTest::mousePress(window, Qt::LeftButton, {}, from);
     for (int step = 1; step <= 4; ++step) {
         QTest::mouseMove(window, from + by * step / 4);
+        // Paced as a hand moves, so that each step reaches the compositor before the next.
         QTest::qWait(20);
     }
     QTest::mouseRelease(window, Qt::LeftButton, {}, from + by);
@@ -116,6 +117,7 @@ private:
     void _pressesPlaceNothingByHand() {
         const QRect opened = _window.geometry();
         drag(_handle, _onTitleBar(), QPoint(80, 50));
+        // Only time shows that no placement by hand follows.
         QTest::qWait(300);
         expect(_window.geometry() == opened, "a drag on the title bar placed the window by hand");
 
@@ -133,6 +135,7 @@ private:
         for (const auto &press : presses) {
             expect(_edges.edgesAt(press.at) == press.edges, "the point lies outside its band");
             drag(_handle, press.at, press.by);
+            // Only time shows that no resize by hand follows.
             QTest::qWait(300);
             expect(_window.geometry() == opened, "a drag from an edge resized the window by hand");
         }

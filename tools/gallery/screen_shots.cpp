@@ -1,8 +1,8 @@
 // Every full-window screen, in the application window at its opening size.
 #include "app/drovik_app.h"
 #include "auth/welcome_screen.h"
-#include "boot/boot_screen.h"
 #include "console/dashboard_screen.h"
+#include "core/manual_clock.h"
 #include "gallery.h"
 
 namespace {
@@ -14,7 +14,7 @@ ConsoleProfile sampleOperator() {
 
 const GalleryArea screens(QStringLiteral("screen"), [] {
     return QList<GalleryShot>{
-        {"boot", windowSize(), [] { return new DrovikApp(new BootScreen); }},
+        {"boot", windowSize(), [] { return new DrovikApp(galleryClock()); }},
         {"welcome", windowSize(), [] { return new DrovikApp(new WelcomeScreen); }},
         {"console", windowSize(),
          [] { return new DrovikApp(new DrovikDashboardScreen(sampleOperator())); }},

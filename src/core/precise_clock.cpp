@@ -1,0 +1,12 @@
+#include "core/precise_clock.h"
+
+#include "core/precise_pause.h"
+
+QCoro::Task<> PreciseClock::pause(std::chrono::milliseconds duration) {
+    return pauseFor(duration);
+}
+
+Clock &PreciseClock::instance() {
+    static PreciseClock clock;
+    return clock;
+}
