@@ -41,7 +41,7 @@ public:
     }
     QCoro::Task<> write(QString key, QString value) override {
         ++writes;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(100)); // a keyring that takes its time
         values.insert(key, value);
     }
     QCoro::Task<> remove(QString key) override {
@@ -126,7 +126,7 @@ private slots:
         QSignalSpy written(flow, &AuthFlow::errorMessageWritten);
         form.birthDate = birthDate;
         QCoro::waitFor(flow->submitForm(form));
-        QTest::qWait(50);
+        QTest::qWait(50); // the flow has ended: a stray request or update would show within this
         QVERIFY(f->service->requests().isEmpty());
         QVERIFY(!flow->isLoading());
         if (dateError.isEmpty()) {
@@ -165,7 +165,7 @@ private slots:
         QFETCH(bool, sent);
         f->service->script("/register", ScriptedReply::json(409, jsonLiteral("{'error':'x'}")));
         QCoro::waitFor(flow->submitForm(form));
-        QTest::qWait(50);
+        QTest::qWait(50); // the flow has ended: a stray request or update would show within this
         QCOMPARE(f->service->requestsTo("/register").size(), sent ? 1 : 0);
         QCOMPARE(flow->errorMessage(),
                  std::optional<QString>(sent ? "X" : "ЗАПОЛНИТЕ ВСЕ ПОЛЯ СИСТЕМЫ"));
@@ -231,7 +231,7 @@ private slots:
         reachQrStep();
         QSignalSpy updates(flow, &AuthFlow::stateChanged);
         QCoro::waitFor(flow->verifyCode("neo", "12345"));
-        QTest::qWait(50);
+        QTest::qWait(50); // the flow has ended: a stray request or update would show within this
         QCOMPARE(updates.size(), 0);
         QVERIFY(f->service->requestsTo("/register/verify").isEmpty());
     }
@@ -362,7 +362,7 @@ private slots:
         QCoro::waitFor(std::move(outcome));
         if (!token.isEmpty())
             QTRY_COMPARE(f->storedToken(), std::optional(token));
-        QTest::qWait(50);
+        QTest::qWait(50); // the flow has ended: a stray request or update would show within this
         QCOMPARE(f->service->requestsTo(path).size(), 1);
         QVERIFY(f->completions.isEmpty());
         QCOMPARE(registrations->size(), registered);
