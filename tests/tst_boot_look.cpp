@@ -193,7 +193,8 @@ private slots:
                 PixelProbe::columnsWhere(state.bar, 0, PixelProbe::near(accent));
             QVERIFY2(!filled.isEmpty(), qPrintable(where));
             QCOMPARE(filled.first(), 0);
-            QVERIFY2(std::abs(filled.size() - state.bar.width() * state.progress) <= 1,
+            QVERIFY2(std::abs(static_cast<double>(filled.size()) -
+                              state.bar.width() * state.progress) <= 1,
                      qPrintable(where + QStringLiteral(": ") + QString::number(filled.size())));
         }
     }
@@ -202,23 +203,23 @@ private slots:
     // status line has left its first text, and that change comes no earlier than the pause, on
     // the real clock that a window is given by default.
     void firstRequestWaitsForThePause() {
-        QElapsedTimer clock;
+        QElapsedTimer realTime;
         QList<qint64> changedAt;
         qint64 requestedAt = -1;
         qsizetype changesBeforeRequest = -1;
         service->scriptHandler("/system/check_update", [&](const RecordedRequest &) {
-            requestedAt = clock.elapsed();
+            requestedAt = realTime.elapsed();
             changesBeforeRequest = changedAt.size();
             return ScriptedReply::json(200, jsonLiteral("{'latest_version':'1.0.0'}"));
         });
-        clock.start();
+        realTime.start();
         app = std::make_unique<DrovikApp>();
         auto *boot = qobject_cast<BootScreen *>(app->currentScreen());
         QVERIFY(boot);
         QCOMPARE(boot->status(), QString("[ ИНИЦИАЛИЗАЦИЯ ЯДРА DROVIK OS... ]"));
         QList<QString> statuses;
         connect(boot, &BootScreen::stateChanged, this, [&, boot] {
-            changedAt << clock.elapsed();
+            changedAt << realTime.elapsed();
             statuses << boot->status();
         });
         QVERIFY(service->requests().isEmpty());

@@ -1203,9 +1203,9 @@ void TestDevService::unknownIdentifierCostsTheSameDigest() {
     QFETCH(int, status);
     // Each key check is recorded with the iteration count of the digest it ran against.
     auto rounds = std::make_shared<QStringList>();
-    f->settings.verifyKey = [rounds](const QString &key, const QString &stored) {
+    f->settings.verifyKey = [rounds](const QString &offered, const QString &stored) {
         *rounds << stored.section(QLatin1Char('$'), 1, 1);
-        return password_hash::verify(key, stored);
+        return password_hash::verify(offered, stored);
     };
     QVERIFY(f->start());
     QCOMPARE(f->post(QStringLiteral("register"), registrationBody()).status, 200);

@@ -70,6 +70,7 @@ OrderedJsonFields registrationFields(const QString &login) {
 struct ServedFixture : DevServiceFixture {
     std::unique_ptr<HttpFront> front;
     QString baseUrl;
+    quint16 port = 0;
     ConnectionLimits limits;
 
     bool serve(const QString &latestVersion = QStringLiteral("1.0.0"),
@@ -77,7 +78,7 @@ struct ServedFixture : DevServiceFixture {
         if (!start(latestVersion))
             return false;
         front = std::make_unique<HttpFront>(*service, installer, publicOrigin);
-        const quint16 port = front->listen(QHostAddress::LocalHost, 0, limits);
+        port = front->listen(QHostAddress::LocalHost, 0, limits);
         baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
         ApiService::setBaseUrl(baseUrl);
         return port != 0;
@@ -112,8 +113,8 @@ struct Connection {
     QTcpSocket socket;
     QByteArray received;
 
-    explicit Connection(const QString &baseUrl) {
-        socket.connectToHost(QHostAddress::LocalHost, QUrl(baseUrl).port());
+    explicit Connection(quint16 port) {
+        socket.connectToHost(QHostAddress::LocalHost, port);
         socket.waitForConnected(5000);
     }
     // Sends a request and waits for its reply's JSON body; false when none came.
@@ -337,7 +338,7 @@ void TestDevServiceHttp::offeredUpdateServesInstaller() {
 
     // A request without a Host header still learns a download address that works.
     QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, QUrl(f->baseUrl).port());
+    socket.connectToHost(QHostAddress::LocalHost, f->port);
     QVERIFY(socket.waitForConnected(5000));
     socket.write("GET /system/check_update HTTP/1.0\r\n\r\n");
     QByteArray answer;
@@ -424,7 +425,7 @@ void TestDevServiceHttp::oversizedRequestIsRefusedOnItsHead() {
     QFETCH(QString, error);
     // Only the head is sent: the refusal cannot have waited for a body.
     QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, QUrl(f->baseUrl).port());
+    socket.connectToHost(QHostAddress::LocalHost, f->port);
     QVERIFY(socket.waitForConnected(5000));
     socket.write(head);
     QByteArray answer;
@@ -491,7 +492,7 @@ void TestDevServiceHttp::downloadAddressIgnoresHostHeader() {
     QVERIFY(f->serve(QStringLiteral("2.0.0"), {}, publicOrigin));
     const QByteArray request = "GET /system/check_update HTTP/1.1\r\n" +
                                (host.isEmpty() ? QByteArray() : "Host: " + host + "\r\n") + "\r\n";
-    const QJsonObject update = bodyOf(rawExchange(QUrl(f->baseUrl).port(), request));
+    const QJsonObject update = bodyOf(rawExchange(f->port, request));
     const QString origin = expected == QLatin1String("listening") ? f->baseUrl : expected;
     QCOMPARE(update.value(QStringLiteral("download_url")).toString(),
              origin + QLatin1String(HttpFront::installerPath));
@@ -511,10 +512,10 @@ void TestDevServiceHttp::loggedPathsStayOnOneLine() {
     QFETCH(QByteArray, path);
     LogCapture log;
     for (const QByteArray &method : {QByteArray("GET"), QByteArray("POST")})
-        QVERIFY(!rawExchange(QUrl(f->baseUrl).port(),
-                             method + ' ' + path +
-                                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n\r\n{}")
-                     .isEmpty());
+        QVERIFY(
+            !rawExchange(f->port, method + ' ' + path +
+                                      " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n\r\n{}")
+                 .isEmpty());
     QVERIFY(!log.captured.isEmpty());
     for (const QString &line : std::as_const(log.captured)) {
         QVERIFY2(line.size() < 400, qPrintable(line.left(400)));
@@ -541,7 +542,7 @@ void TestDevServiceHttp::slowOrIdleConnectionsAreClosed() {
     f->limits.requestTimeout = std::chrono::milliseconds(300);
     f->limits.idleTimeout = std::chrono::milliseconds(600);
     QVERIFY(f->serve());
-    Connection connection(f->baseUrl);
+    Connection connection(f->port);
     connection.socket.write(sent);
     QVERIFY(connection.closedByService());
     if (status == 0)
@@ -576,7 +577,7 @@ void TestDevServiceHttp::connectionClosesAfterReplyWhenAsked() {
     f = std::make_unique<ServedFixture>();
     f->limits.idleTimeout = std::chrono::minutes(1);
     QVERIFY(f->serve());
-    Connection connection(f->baseUrl);
+    Connection connection(f->port);
     QVERIFY(connection.exchange(request));
     if (closes) {
         QVERIFY(connection.closedByService());
@@ -595,7 +596,7 @@ void TestDevServiceHttp::newConnectionTakesTheIdlestPlace() {
     QVERIFY(f->serve());
     std::vector<std::unique_ptr<Connection>> held;
     for (int i = 0; i < f->limits.maxPerAddress; ++i) {
-        held.push_back(std::make_unique<Connection>(f->baseUrl));
+        held.push_back(std::make_unique<Connection>(f->port));
         QVERIFY(held.back()->exchange(versionCheck));
     }
     // Half a head on the newest: still evictable, but after the idle ones.
@@ -603,13 +604,13 @@ void TestDevServiceHttp::newConnectionTakesTheIdlestPlace() {
     // The service shows nothing when half a head has come in: time lets the bytes arrive.
     QTest::qWait(50);
 
-    Connection newcomer(f->baseUrl);
+    Connection newcomer(f->port);
     QVERIFY(newcomer.exchange(versionCheck));
     QVERIFY(newcomer.received.startsWith("HTTP/1.1 200 "));
     QVERIFY(held.front()->closedByService());
     QVERIFY(held[1]->exchange(versionCheck));
     // Idle ones go before those sending a request, even one that began sending earlier.
-    Connection another(f->baseUrl);
+    Connection another(f->port);
     QVERIFY(another.exchange(versionCheck));
     QVERIFY(newcomer.closedByService());
     QVERIFY(held.back()->exchange(versionCheck.mid(10)));
@@ -626,14 +627,14 @@ void TestDevServiceHttp::connectionsBeingAnsweredAreNotCut() {
     const QByteArray body = R"({"login":"%1","password":"wrong horse","totp_code":null})";
     std::vector<std::unique_ptr<Connection>> answering;
     for (const char *login : {"alice", "bob"}) {
-        answering.push_back(std::make_unique<Connection>(f->baseUrl));
+        answering.push_back(std::make_unique<Connection>(f->port));
         const QByteArray json = QString::fromLatin1(body).arg(QLatin1String(login)).toLatin1();
         answering.back()->socket.write("POST /login HTTP/1.1\r\nContent-Length: " +
                                        QByteArray::number(json.size()) + "\r\n\r\n" + json);
     }
     QTRY_COMPARE(*f->keyChecks, 2); // both digests are held
 
-    Connection refused(f->baseUrl);
+    Connection refused(f->port);
     QVERIFY(refused.closedByService());
     QVERIFY2(refused.received.startsWith("HTTP/1.1 503 "), refused.received.constData());
     QVERIFY(refused.received.contains("\r\nRetry-After: 1\r\n"));

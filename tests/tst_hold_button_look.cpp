@@ -69,7 +69,7 @@ private slots:
         } else {
             QVERIFY(!filled.isEmpty());
             QCOMPARE(filled.first(), frame);
-            QVERIFY2(std::abs(filled.size() - innerWidth * progress) <= 1,
+            QVERIFY2(std::abs(static_cast<double>(filled.size()) - innerWidth * progress) <= 1,
                      qPrintable(QString::number(filled.size())));
             QCOMPARE(filled.last() - filled.first() + 1, filled.size()); // one unbroken run
         }

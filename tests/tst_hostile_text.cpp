@@ -243,7 +243,7 @@ private slots:
         for (const char *place :
              {"boot status", "dialog error", "console", "console level", "notice"})
             for (const HostileText &hostile : hostileTexts())
-                QTest::addRow("%s: %s", place, hostile.name)
+                QTest::newRow(QByteArray(place).append(": ").append(hostile.name).constData())
                     << QString::fromLatin1(place) << hostile.text << hostile.isMarkup;
     }
     void textStaysText() {

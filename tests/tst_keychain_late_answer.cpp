@@ -20,9 +20,9 @@ class TestKeychainLateAnswer : public QObject {
     // Whether the call ends with the store's error. (QCoro::waitFor never returns from a task that
     // throws, so the error is caught inside.)
     template <typename Call> static bool refused(Call call) {
-        return QCoro::waitFor([](Call call) -> QCoro::Task<bool> {
+        return QCoro::waitFor([](Call pending) -> QCoro::Task<bool> {
             try {
-                co_await call;
+                co_await pending;
             } catch (const SecureStorageError &) {
                 co_return true;
             }

@@ -23,9 +23,9 @@ class TestKeyringProcess : public QObject {
     // task that throws, so the error is caught inside.)
     static std::optional<QString> errorOfRead(KeyringProcessBackend &store) {
         return QCoro::waitFor(
-            [](KeyringProcessBackend &store) -> QCoro::Task<std::optional<QString>> {
+            [](KeyringProcessBackend &backend) -> QCoro::Task<std::optional<QString>> {
                 try {
-                    co_await store.read(key);
+                    co_await backend.read(key);
                 } catch (const SecureStorageError &error) {
                     co_return QString::fromUtf8(error.what());
                 }
@@ -35,9 +35,9 @@ class TestKeyringProcess : public QObject {
 
     // The error a job ends with, if any.
     template <typename Job> static std::optional<QString> errorOf(Job job) {
-        return QCoro::waitFor([](Job job) -> QCoro::Task<std::optional<QString>> {
+        return QCoro::waitFor([](Job pending) -> QCoro::Task<std::optional<QString>> {
             try {
-                co_await job();
+                co_await pending();
             } catch (const SecureStorageError &error) {
                 co_return QString::fromUtf8(error.what());
             }

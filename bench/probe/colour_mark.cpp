@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <sstream>
 
 namespace {
@@ -112,7 +113,7 @@ MarkResult evaluate(const ColourMark &mark, const uint32_t *pixels) {
     const Hue boxed = mark.conditions.front().hue;
     int left = mark.region.width, top = mark.region.height, right = -1, bottom = -1;
     for (int y = 0; y < mark.region.height; ++y) {
-        const uint32_t *row = pixels + size_t(y) * mark.region.width;
+        const uint32_t *row = pixels + std::ptrdiff_t{y} * mark.region.width;
         for (int x = 0; x < mark.region.width; ++x) {
             for (Hue hue : {Hue::cyan, Hue::green, Hue::red}) {
                 if (!isHue(hue, row[x]))
@@ -143,7 +144,7 @@ std::vector<Band> hueBands(Hue hue, const Region &region, const uint32_t *pixels
     std::vector<Band> bands;
     int lastRow = -joinGap - 2;
     for (int y = 0; y < region.height; ++y) {
-        const uint32_t *row = pixels + size_t(y) * region.width;
+        const uint32_t *row = pixels + std::ptrdiff_t{y} * region.width;
         if (std::none_of(row, row + region.width,
                          [hue](uint32_t pixel) { return isHue(hue, pixel); }))
             continue;

@@ -43,13 +43,13 @@ void forwardSignal(int signal) {
 double nowMs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 void sleepUntil(double ms) {
     timespec until{};
     until.tv_sec = time_t(ms / 1e3);
-    until.tv_nsec = long((ms - until.tv_sec * 1e3) * 1e6);
+    until.tv_nsec = long((ms - static_cast<double>(until.tv_sec) * 1e3) * 1e6);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
 }

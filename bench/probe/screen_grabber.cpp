@@ -61,7 +61,8 @@ bool ScreenGrabber::ensureSegment(size_t bytes) {
     }
     _segment = xcb_generate_id(_connection);
     xcb_generic_error_t *failure = xcb_request_check(
-        _connection, xcb_shm_attach_checked(_connection, _segment, _segmentId, false));
+        _connection,
+        xcb_shm_attach_checked(_connection, _segment, static_cast<uint32_t>(_segmentId), false));
     if (failure) {
         std::free(failure);
         releaseSegment();
@@ -81,7 +82,8 @@ void ScreenGrabber::releaseSegment() {
 }
 
 const uint32_t *ScreenGrabber::grab(const Region &region) {
-    if (!_error.empty() || !ensureSegment(size_t(region.width) * region.height * 4))
+    if (!_error.empty() ||
+        !ensureSegment(static_cast<size_t>(region.width) * static_cast<size_t>(region.height) * 4))
         return nullptr;
     xcb_generic_error_t *failure = nullptr;
     xcb_shm_get_image_reply_t *reply = xcb_shm_get_image_reply(

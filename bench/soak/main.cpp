@@ -127,8 +127,8 @@ int soak(const SoakCounts &counts, UserStore &levels) {
     int nextOperator = 0;
     if (!driver.logIn(operators[nextOperator++]))
         return 1;
-    const int menuSize =
-        qobject_cast<DrovikDashboardScreen *>(window.currentScreen())->menuItems().size();
+    const int menuSize = static_cast<int>(
+        qobject_cast<DrovikDashboardScreen *>(window.currentScreen())->menuItems().size());
 
     // Each reading comes after a round of each action, in the console just logged into, so that
     // every cache and pool that a round fills is filled and the whole path has just run.

@@ -44,7 +44,7 @@ void QrCodeView::setText(const QString &text) {
     const Symbol symbol = encode(text);
     _version = symbol ? symbol->version : 0;
     _modules = symbol ? symbol->width : 0;
-    _dark.assign(std::size_t(_modules) * _modules, false);
+    _dark.assign(static_cast<std::size_t>(_modules * _modules), false);
     for (std::size_t i = 0; i < _dark.size(); ++i)
         _dark[i] = symbol->data[i] & 1; // bit 0: a dark module
     update();

@@ -22,7 +22,7 @@ public:
     // The symbol's version (1 to 40) and modules per side; 0 while there is no symbol.
     int version() const { return _version; }
     int moduleCount() const { return _modules; }
-    bool isDark(int x, int y) const { return _dark[std::size_t(y) * _modules + x]; }
+    bool isDark(int x, int y) const { return _dark[static_cast<std::size_t>(y * _modules + x)]; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -78,10 +78,10 @@ QCoro::Task<> finishedAndSettled(QNetworkReply *reply) {
 // reason to give up on it.
 class Transfer {
 public:
-    Transfer(QFileDevice &file, const DownloadProgress &onProgress, const DownloadLimits &limits)
-        : file(file)
-        , onProgress(onProgress)
-        , limits(limits) {
+    Transfer(QFileDevice &body, const DownloadProgress &progress, const DownloadLimits &allowed)
+        : file(body)
+        , onProgress(progress)
+        , limits(allowed) {
         clock.start();
     }
 

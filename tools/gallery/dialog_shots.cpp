@@ -174,7 +174,7 @@ GalleryShot shot(const char *name, std::function<void(QWidget *)> prepare) {
             std::move(prepare)};
 }
 
-const GalleryArea dialog(QStringLiteral("dialog"), [] {
+const GalleryArea dialogArea(QStringLiteral("dialog"), [] {
     return QList<GalleryShot>{
         shot("login", [](QWidget *window) { loggingIn(window); }),
         shot("login_error", [](QWidget *window) { submit(open(window)); }),
