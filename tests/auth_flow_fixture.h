@@ -9,8 +9,7 @@
 #include <optional>
 
 #include "core/auth_modal_state.h"
-#include "fake_service.h"
-#include "memory_store.h"
+#include "test_services.h"
 
 // The dialog's shared state as its flows see it, without a dialog: a scripted service, an
 // in-memory token store, a flag that stands for the dialog being open, and a record of every
@@ -24,8 +23,9 @@ struct AuthFlowFixture {
     // How a request's answer comes too late for the dialog.
     enum class Departure { dialogClosed, flowGone };
 
-    std::unique_ptr<FakeService> service = startFakeService();
-    MemoryStore *store = installMemoryStore();
+    std::unique_ptr<FakeService> service = std::make_unique<FakeService>();
+    TestServices services{*service};
+    MemoryStore *store = services.store;
     bool dialogOpen = true;
     std::unique_ptr<AuthModalState> state;
     QList<Completion> completions;

@@ -8,15 +8,11 @@
 
 #include "boot_step.h"
 #include "core/boot_flow.h"
-#include "fake_platform.h"
-#include "fake_service.h"
 #include "installer_fixtures.h"
 #include "json_literal.h"
-#include "memory_store.h"
 #include "raw_download.h"
-#include "services/api_service.h"
 #include "services/diagnostic_output.h"
-#include "services/secure_storage.h"
+#include "test_services.h"
 
 namespace {
 
@@ -58,6 +54,7 @@ class TestBootFlow : public QObject {
     InstallerFixtures installers;
     std::unique_ptr<FakeService> service;
     std::unique_ptr<QTemporaryDir> temporaryFolder;
+    std::unique_ptr<TestServices> services;
     MemoryStore *store = nullptr;
     FakePlatform *platform = nullptr;
     std::unique_ptr<BootFlow> flow;
@@ -77,7 +74,7 @@ class TestBootFlow : public QObject {
     }
 
     void startFlow() {
-        flow = std::make_unique<BootFlow>();
+        flow = std::make_unique<BootFlow>(*services);
         steps = {currentStep()};
         connect(flow.get(), &BootFlow::stateChanged, this, [this] { steps << currentStep(); });
         connect(flow.get(), &BootFlow::consoleReady, this, [this](const ConsoleProfile &profile) {
@@ -115,11 +112,12 @@ private slots:
 
     void init() {
         temporaryFolder = std::make_unique<QTemporaryDir>();
-        platform = installFakePlatform();
+        service = std::make_unique<FakeService>();
+        services = std::make_unique<TestServices>(*service);
+        platform = &services->platform;
         platform->temporaryFolder = temporaryFolder->path();
         platform->signatureCheck = checkedAgainst(installers.publisher().trust());
-        store = installMemoryStore();
-        service = startFakeService();
+        store = services->store;
         // The version the platform runs: no update unless a test offers one.
         service->script("/system/check_update",
                         ScriptedReply::json(200, jsonLiteral("{'latest_version':'1.0.0'}")));

@@ -6,14 +6,10 @@
 
 #include "app/drovik_app.h"
 #include "boot/boot_screen.h"
-#include "fake_platform.h"
-#include "fake_service.h"
 #include "json_literal.h"
-#include "memory_store.h"
 #include "pixel_probe.h"
 #include "raw_download.h"
-#include "services/api_service.h"
-#include "services/secure_storage.h"
+#include "test_services.h"
 
 namespace {
 
@@ -45,6 +41,7 @@ class TestBootLook : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FakeService> service;
+    std::unique_ptr<TestServices> services;
     MemoryStore *store = nullptr;
     FakePlatform *platform = nullptr;
     std::unique_ptr<QTemporaryDir> temp;
@@ -99,7 +96,7 @@ class TestBootLook : public QObject {
     }
 
     BootScreen *startBoot() {
-        app = std::make_unique<DrovikApp>();
+        app = std::make_unique<DrovikApp>(*services);
         auto *boot = qobject_cast<BootScreen *>(app->currentScreen());
         if (!boot)
             return nullptr;
@@ -113,10 +110,10 @@ class TestBootLook : public QObject {
 private slots:
     void init() {
         service = std::make_unique<FakeService>();
-        ApiService::setBaseUrl(service->baseUrl());
-        store = installMemoryStore();
+        services = std::make_unique<TestServices>(*service);
+        store = services->store;
         temp = std::make_unique<QTemporaryDir>();
-        platform = installFakePlatform();
+        platform = &services->platform;
         platform->temporaryFolder = temp->path();
     }
     void cleanup() {
@@ -208,7 +205,7 @@ private slots:
             return ScriptedReply::json(200, jsonLiteral("{'latest_version':'1.0.0'}"));
         });
         clock.start();
-        app = std::make_unique<DrovikApp>();
+        app = std::make_unique<DrovikApp>(*services);
         auto *boot = qobject_cast<BootScreen *>(app->currentScreen());
         QVERIFY(boot);
         QCOMPARE(boot->status(), QString("[ ИНИЦИАЛИЗАЦИЯ ЯДРА DROVIK OS... ]"));

@@ -5,12 +5,8 @@
 #include "boot/boot_screen.h"
 #include "boot_step.h"
 #include "console/dashboard_screen.h"
-#include "fake_platform.h"
-#include "fake_service.h"
 #include "json_literal.h"
-#include "memory_store.h"
-#include "services/api_service.h"
-#include "services/secure_storage.h"
+#include "test_services.h"
 
 Q_DECLARE_METATYPE(ScriptedReply)
 
@@ -18,12 +14,13 @@ class TestBootScreen : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FakeService> service;
+    std::unique_ptr<TestServices> services;
     MemoryStore *store = nullptr;
     std::unique_ptr<DrovikApp> app;
     QList<BootStep> steps;
 
     void startBoot() {
-        app = std::make_unique<DrovikApp>();
+        app = std::make_unique<DrovikApp>(*services);
         auto *boot = qobject_cast<BootScreen *>(app->currentScreen());
         QVERIFY(boot);
         steps = {{boot->status(), boot->progress(), boot->isUpdating()}};
@@ -50,11 +47,11 @@ class TestBootScreen : public QObject {
 private slots:
     void init() {
         service = std::make_unique<FakeService>();
-        ApiService::setBaseUrl(service->baseUrl());
         service->script("/system/check_update",
                         ScriptedReply::json(200, jsonLiteral("{'latest_version':'1.0.0'}")));
-        store = installMemoryStore();
-        installFakePlatform(); // reports 1.0.0, the version the service names: no update
+        // The platform reports 1.0.0, the version the service names: no update.
+        services = std::make_unique<TestServices>(*service);
+        store = services->store;
     }
     void cleanup() {
         app.reset();

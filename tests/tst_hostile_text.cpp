@@ -8,7 +8,6 @@
 #include "boot/boot_screen.h"
 #include "console/home_terminal.h"
 #include "console/operator_header.h"
-#include "fake_platform.h"
 #include "json_literal.h"
 #include "kit/animated_height.h"
 #include "kit/plain_label.h"
@@ -92,6 +91,7 @@ class TestHostileText : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FakeService> service;
+    std::unique_ptr<TestServices> services;
     std::unique_ptr<AuthHarness> harness;
     std::unique_ptr<DrovikApp> app;
     MemoryStore *store = nullptr;
@@ -99,7 +99,7 @@ class TestHostileText : public QObject {
     QWidget *window() const { return harness ? harness->app.get() : app.get(); }
 
     void startBoot() {
-        app = std::make_unique<DrovikApp>();
+        app = std::make_unique<DrovikApp>(*services);
         app->resize(windowSize);
         app->show();
     }
@@ -221,9 +221,8 @@ class TestHostileText : public QObject {
 private slots:
     void init() {
         service = std::make_unique<FakeService>();
-        ApiService::setBaseUrl(service->baseUrl());
-        store = installMemoryStore();
-        installFakePlatform(); // version 1.0.0
+        services = std::make_unique<TestServices>(*service); // the platform runs version 1.0.0
+        store = services->store;
     }
     void cleanup() {
         app.reset();

@@ -7,15 +7,15 @@
 #include "auth/welcome_screen.h"
 #include "boot/boot_screen.h"
 #include "console/dashboard_screen.h"
-#include "fake_platform.h"
-#include "memory_store.h"
-#include "services/api_service.h"
+#include "test_services.h"
 
 // Which screen follows which outcome. The screens' outcomes are raised directly: what leads to
 // them is each screen's own test.
 class TestNavigator : public QObject {
     Q_OBJECT
 
+    // Nothing answers its client: a boot screen left running finds no service and no token.
+    std::unique_ptr<TestServices> services;
     std::unique_ptr<DrovikApp> app;
 
     static ConsoleProfile profile() {
@@ -28,7 +28,7 @@ class TestNavigator : public QObject {
     }
 
     template <typename Screen> Screen *start(Screen *screen) {
-        app = std::make_unique<DrovikApp>(screen);
+        app = std::make_unique<DrovikApp>(*services, screen);
         app->resize(1280, 720);
         app->show();
         return screen;
@@ -39,13 +39,8 @@ class TestNavigator : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        DrovikApp::applyTheme();
-        // Nothing answers here: a boot screen left running finds no service and no token.
-        ApiService::setBaseUrl(QStringLiteral("http://127.0.0.1:9"));
-        installFakePlatform();
-    }
-    void init() { installMemoryStore(); }
+    void initTestCase() { DrovikApp::applyTheme(); }
+    void init() { services = std::make_unique<TestServices>(); }
     void cleanup() { app.reset(); }
     // The boot screens raised here were replaced during their first pause; their sequences end
     // when it does. Until then each is a suspended frame, which LeakSanitizer would count as lost
@@ -53,24 +48,24 @@ private slots:
     void cleanupTestCase() { QTest::qWait(1000); }
 
     void theWindowStartsWithTheBootScreen() {
-        app = std::make_unique<DrovikApp>();
+        app = std::make_unique<DrovikApp>(*services);
         QVERIFY(current<BootScreen>());
     }
 
     void bootLeadsToTheConsoleOrTheWelcomeScreen() {
-        BootScreen *boot = start(new BootScreen);
+        BootScreen *boot = start(new BootScreen(*services));
         emit boot->consoleReady(profile());
         QVERIFY(current<DrovikDashboardScreen>());
         QCOMPARE(current<DrovikDashboardScreen>()->profile().username,
                  QStringLiteral("operator_7"));
 
-        boot = start(new BootScreen);
+        boot = start(new BootScreen(*services));
         emit boot->welcomeNeeded();
         QVERIFY(current<WelcomeScreen>());
     }
 
     void aScreenOnItsWayOutLeadsNowhere() {
-        QPointer<BootScreen> boot = start(new BootScreen);
+        QPointer<BootScreen> boot = start(new BootScreen(*services));
         emit boot->welcomeNeeded();
         QWidget *welcome = app->currentScreen();
         QVERIFY(boot); // replaced, not yet deleted
@@ -121,7 +116,7 @@ private slots:
     }
 
     void loggingOutLeadsToTheWelcomeScreen() {
-        DrovikDashboardScreen *console = start(new DrovikDashboardScreen(profile()));
+        DrovikDashboardScreen *console = start(new DrovikDashboardScreen(*services, profile()));
         emit console->loggedOut();
         QVERIFY(current<WelcomeScreen>());
     }

@@ -302,7 +302,7 @@ private slots:
         QVERIFY(f->state->hasUnstoredLogin());
         auto slow = std::make_unique<SlowStore>();
         SlowStore *slowStore = slow.get();
-        SecureStorage::setBackend(std::move(slow));
+        SecureStorage slowStorage(std::move(slow), f->services.storage.refusalMarkerPath());
         auto firstRetry = f->state->retryTokenStore();
         QVERIFY(f->state->isLoading());
         QCoro::waitFor(f->state->retryTokenStore());

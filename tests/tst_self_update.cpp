@@ -9,15 +9,12 @@
 
 #include "app/drovik_app.h"
 #include "boot/boot_screen.h"
-#include "fake_platform.h"
-#include "fake_service.h"
 #include "installer_fixtures.h"
-#include "memory_store.h"
 #include "platform/private_folder.h"
 #include "raw_download.h"
-#include "services/api_service.h"
 #include "services/diagnostic_output.h"
 #include "test_files.h"
+#include "test_services.h"
 
 namespace {
 
@@ -61,6 +58,7 @@ class SelfUpdateTest : public QObject {
 
     std::unique_ptr<FakeService> _service;
     std::unique_ptr<QTemporaryDir> _temp;
+    std::unique_ptr<TestServices> _services;
     FakePlatform *_platform = nullptr;
     QElapsedTimer _clock;
     QList<Shown> _shown;
@@ -94,7 +92,7 @@ class SelfUpdateTest : public QObject {
 
     void startBoot() {
         _clock.start();
-        _app = std::make_unique<DrovikApp>();
+        _app = std::make_unique<DrovikApp>(*_services);
         auto *boot = qobject_cast<BootScreen *>(_app->currentScreen());
         QVERIFY(boot);
         connect(boot, &BootScreen::stateChanged, this, [this, boot] {
@@ -135,13 +133,12 @@ private slots:
 
     void init() {
         _service = std::make_unique<FakeService>();
-        ApiService::setBaseUrl(_service->baseUrl());
         _temp = std::make_unique<QTemporaryDir>();
-        _platform = installFakePlatform();
+        _services = std::make_unique<TestServices>(*_service);
+        _platform = &_services->platform;
         _platform->version = QStringLiteral("1.0.0");
         _platform->temporaryFolder = _temp->path();
         _platform->signatureCheck = checkedAgainst(_installers.publisher().trust());
-        installMemoryStore();
         _shown.clear();
         _lines.clear();
         setDiagnosticSink(

@@ -10,13 +10,13 @@
 #include "app/page_transition.h"
 #include "kit/theme.h"
 
-DrovikApp::DrovikApp(QWidget *firstScreen) {
+DrovikApp::DrovikApp(Services &services, QWidget *firstScreen) {
     setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Screen readers name the window by the application; the window itself keeps no title.
     setAccessibleName(applicationTitle);
     _notice = new NoticeBar(this);
-    _navigator = new Navigator(*this);
+    _navigator = new Navigator(*this, services);
     _navigator->start(firstScreen);
 }
 

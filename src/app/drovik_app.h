@@ -11,6 +11,7 @@
 class ModalOverlay;
 class Navigator;
 class NoticeBar;
+struct Services;
 
 // The root of the application: the one frameless window, its theme, and the host of exactly one
 // full-window screen at a time. Its navigator decides which screen follows which.
@@ -22,8 +23,9 @@ public:
     // desktop entry's StartupWMClass names, so that docks match the window to its entry.
     static inline const QString programName = QStringLiteral("drovik");
 
-    // Starts with the boot screen unless another first screen is given (tests use that).
-    explicit DrovikApp(QWidget *firstScreen = nullptr);
+    // Starts with the boot screen unless another first screen is given (tests use that). Its
+    // screens run on the services, which outlive the window.
+    explicit DrovikApp(Services &services, QWidget *firstScreen = nullptr);
 
     // Shows the screen in place of the current one, which is deleted: there is no way back.
     void replaceScreen(QWidget *screen);

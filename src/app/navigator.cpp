@@ -16,12 +16,13 @@ const QString logoutFailedNotice =
 
 } // namespace
 
-Navigator::Navigator(DrovikApp &window)
+Navigator::Navigator(DrovikApp &window, Services &services)
     : QObject(&window)
-    , _window(window) {}
+    , _window(window)
+    , _services(services) {}
 
 void Navigator::start(QWidget *firstScreen) {
-    _show(firstScreen ? firstScreen : new BootScreen);
+    _show(firstScreen ? firstScreen : new BootScreen(_services));
 }
 
 void Navigator::_show(QWidget *screen) {
@@ -42,7 +43,7 @@ bool Navigator::_isCurrent(const QWidget *screen) const {
 void Navigator::_follow(BootScreen *boot) {
     connect(boot, &BootScreen::consoleReady, this, [this, boot](const ConsoleProfile &console) {
         if (_isCurrent(boot))
-            _show(new DrovikDashboardScreen(console));
+            _show(new DrovikDashboardScreen(_services, console));
     });
     connect(boot, &BootScreen::welcomeNeeded, this, [this, boot] {
         if (_isCurrent(boot))
@@ -88,5 +89,5 @@ void Navigator::_enterConsole(const ConsoleProfile &console, AuthModal::Welcome 
     if (welcome == AuthModal::Welcome::registration)
         _window.showNotice(QStringLiteral("СИНХРОНИЗАЦИЯ УСПЕШНА. ДОСТУП РАЗРЕШЕН."), 4s);
     _window.closeModal();
-    _show(new DrovikDashboardScreen(console));
+    _show(new DrovikDashboardScreen(_services, console));
 }

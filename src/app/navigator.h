@@ -8,13 +8,15 @@ class BootScreen;
 class DrovikApp;
 class DrovikDashboardScreen;
 class WelcomeScreen;
+struct Services;
 
 // The one place that knows which screen follows which outcome: boot → console or welcome,
 // welcome → the dialog → console, console → welcome. Screens only report what happened.
 class Navigator : public QObject {
     Q_OBJECT
 public:
-    explicit Navigator(DrovikApp &window);
+    // The screens it makes run on the services, which outlive the navigator.
+    Navigator(DrovikApp &window, Services &services);
 
     // Shows the first screen (the boot screen when none is given) and follows it.
     void start(QWidget *firstScreen = nullptr);
@@ -29,4 +31,5 @@ private:
     void _enterConsole(const ConsoleProfile &console, AuthModal::Welcome welcome);
 
     DrovikApp &_window;
+    Services &_services;
 };

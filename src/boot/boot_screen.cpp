@@ -42,7 +42,7 @@ private:
     QColor _fill;
 };
 
-BootScreen::BootScreen(QWidget *parent)
+BootScreen::BootScreen(Services &services, QWidget *parent)
     : QWidget(parent) {
     auto *column = new QWidget(this);
     column->setFixedWidth(500);
@@ -76,7 +76,7 @@ BootScreen::BootScreen(QWidget *parent)
     layers->addWidget(grid);
     TitleBar::attachTo(this);
 
-    _flow = new BootFlow(this);
+    _flow = new BootFlow(services, this);
     connect(_flow, &BootFlow::stateChanged, this, &BootScreen::_refresh);
     connect(_flow, &BootFlow::consoleReady, this, [this](const ConsoleProfile &console) {
         if (ScreenHost::isShown(this))

@@ -7,6 +7,8 @@
 
 #include "services/operator_profile.h"
 
+struct Services;
+
 // The start-up sequence behind the boot screen: a short pause, the version check with its
 // self-update, then the log-in with the token kept from an earlier run. It ends by naming the
 // console of the logged-in operator, or the welcome screen; when an installer was started, the
@@ -18,7 +20,7 @@ public:
     static inline const QString initialStatus =
         QStringLiteral("[ ИНИЦИАЛИЗАЦИЯ ЯДРА DROVIK OS... ]");
 
-    explicit BootFlow(QObject *parent = nullptr);
+    explicit BootFlow(Services &services, QObject *parent = nullptr);
 
     // Runs the sequence without waiting for it; call it once.
     void start();
@@ -52,6 +54,7 @@ private:
     // The progress stays where it is.
     void _setStatus(const QString &status) { _setState(status, _progress); }
 
+    Services &_services;
     QString _status = initialStatus;
     double _progress = 0.1;
     bool _isUpdating = false;

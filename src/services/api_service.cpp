@@ -8,27 +8,38 @@
 
 namespace {
 
-QString &configuredBaseUrl() {
-    static QString url = QStringLiteral(DROVIK_BASE_URL);
-    return url;
+QList<const ApiService *> &liveClients() {
+    // Never destroyed: a client made by a static outlives every other static.
+    static auto *clients = new QList<const ApiService *>;
+    return *clients;
 }
 
-QUrl endpointUrl(const QString &path) {
-    return QUrl(ApiService::baseUrl() + QLatin1Char('/') + path);
+const ApiService &dialogClient() {
+    Q_ASSERT(!liveClients().isEmpty());
+    return *liveClients().constLast();
 }
 
 } // namespace
 
-QString ApiService::baseUrl() {
-    return configuredBaseUrl();
+QString ApiService::builtInBaseUrl() {
+    return QStringLiteral(DROVIK_BASE_URL);
 }
 
-void ApiService::setBaseUrl(const QString &url) {
-    configuredBaseUrl() = url;
+ApiService::ApiService(QString baseUrl)
+    : _baseUrl(std::move(baseUrl)) {
+    liveClients().append(this);
+}
+
+ApiService::~ApiService() {
+    liveClients().removeOne(this);
+}
+
+QUrl ApiService::_endpointUrl(const QString &path) const {
+    return QUrl(_baseUrl + QLatin1Char('/') + path);
 }
 
 QCoro::Task<ApiResult> ApiService::post(QString endpoint, OrderedJsonFields body,
-                                        QString bearerToken) {
+                                        QString bearerToken) const {
     // A token that is not one visible ASCII word could end the header and add others.
     static const QRegularExpression headerSafe(QStringLiteral("^[\\x21-\\x7e]*$"));
     if (!headerSafe.match(bearerToken).hasMatch())
@@ -38,7 +49,7 @@ QCoro::Task<ApiResult> ApiService::post(QString endpoint, OrderedJsonFields body
                                          ? QByteArray()
                                          : QByteArrayLiteral("Bearer ") + bearerToken.toLatin1();
     const HttpOutcome outcome =
-        co_await exchangeJson(HttpMethod::post, endpointUrl(endpoint), orderedJsonText(body),
+        co_await exchangeJson(HttpMethod::post, _endpointUrl(endpoint), orderedJsonText(body),
                               requestDeadline, authorization);
     if (!outcome.reply)
         co_return ApiResult::failure(networkFailurePrefix + outcome.failure);
@@ -46,7 +57,7 @@ QCoro::Task<ApiResult> ApiService::post(QString endpoint, OrderedJsonFields body
                                   outcome.reply->body);
 }
 
-QCoro::Task<ApiResult> ApiService::autoLogin(QString token) {
+QCoro::Task<ApiResult> ApiService::autoLogin(QString token) const {
     return post(QStringLiteral("auto_login"), {{QStringLiteral("token"), token}});
 }
 
@@ -54,30 +65,31 @@ QCoro::Task<ApiResult> ApiService::login(QString identifier, QString securityKey
                                          std::optional<QString> totpCode) {
     const QJsonValue code =
         totpCode ? QJsonValue(totpCode->trimmed()) : QJsonValue(QJsonValue::Null);
-    return post(QStringLiteral("login"), {{QStringLiteral("login"), identifier.trimmed().toLower()},
-                                          {QStringLiteral("password"), securityKey},
-                                          {QStringLiteral("totp_code"), code}});
+    return dialogClient().post(QStringLiteral("login"),
+                               {{QStringLiteral("login"), identifier.trimmed().toLower()},
+                                {QStringLiteral("password"), securityKey},
+                                {QStringLiteral("totp_code"), code}});
 }
 
 QCoro::Task<ApiResult> ApiService::registerUser(OrderedJsonFields fields) {
-    return post(QStringLiteral("register"), std::move(fields));
+    return dialogClient().post(QStringLiteral("register"), std::move(fields));
 }
 
 QCoro::Task<ApiResult> ApiService::verifyRegister(QString identifier, QString code) {
-    return post(QStringLiteral("register/verify"),
-                {{QStringLiteral("login"), identifier.trimmed().toLower()},
-                 {QStringLiteral("code"), code.trimmed()}});
+    return dialogClient().post(QStringLiteral("register/verify"),
+                               {{QStringLiteral("login"), identifier.trimmed().toLower()},
+                                {QStringLiteral("code"), code.trimmed()}});
 }
 
-QCoro::Task<ApiResult> ApiService::acceptLegal(QString username, QString token) {
+QCoro::Task<ApiResult> ApiService::acceptLegal(QString username, QString token) const {
     return post(QStringLiteral("legal/accept"), {{QStringLiteral("username"), username}},
                 std::move(token));
 }
 
-QCoro::Task<ApiResult> ApiService::checkUpdate() {
+QCoro::Task<ApiResult> ApiService::checkUpdate() const {
     // The path already begins with "/", so it is appended to the base as it stands.
     const HttpOutcome outcome = co_await exchangeJson(
-        HttpMethod::get, QUrl(baseUrl() + QStringLiteral("/system/check_update")), {},
+        HttpMethod::get, QUrl(_baseUrl + QStringLiteral("/system/check_update")), {},
         requestDeadline);
     if (!outcome.reply)
         co_return ApiResult::failure(outcome.failure);

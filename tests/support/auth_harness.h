@@ -12,31 +12,26 @@
 #include "auth/auth_modal.h"
 #include "auth/welcome_screen.h"
 #include "console/dashboard_screen.h"
-#include "fake_service.h"
 #include "kit/bracket_container.h"
 #include "kit/busy_indicator.h"
 #include "kit/hacker_button.h"
 #include "kit/hacker_input.h"
 #include "kit/text_link.h"
-#include "memory_store.h"
-#include "services/api_service.h"
-#include "services/secure_storage.h"
+#include "test_services.h"
 
 // A window on the welcome screen, a scripted service and an in-memory token store, and the
 // means to drive the authentication dialog as an operator would.
 struct AuthHarness {
-    std::unique_ptr<FakeService> service;
-    MemoryStore *store = nullptr;
+    std::unique_ptr<FakeService> service = std::make_unique<FakeService>();
+    TestServices services{*service};
+    MemoryStore *store = services.store;
     std::unique_ptr<DrovikApp> app;
     QPointer<WelcomeScreen> welcome;
     QPointer<AuthModal> dialog;
 
     AuthHarness() {
-        service = std::make_unique<FakeService>();
-        ApiService::setBaseUrl(service->baseUrl());
-        store = installMemoryStore();
         welcome = new WelcomeScreen;
-        app = std::make_unique<DrovikApp>(welcome);
+        app = std::make_unique<DrovikApp>(services, welcome);
         app->resize(1280, 720);
         app->show();
         app->activateWindow();

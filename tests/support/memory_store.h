@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QFile>
 #include <QHash>
-#include <QTemporaryDir>
 
 #include "services/secure_storage.h"
 
@@ -32,15 +30,3 @@ public:
         co_return;
     }
 };
-
-// Installs a fresh memory store as the token store's backend and returns it.
-inline MemoryStore *installMemoryStore() {
-    // A refused token's marker goes to a folder of the test's own, fresh for each store.
-    static QTemporaryDir markers;
-    SecureStorage::setRefusalMarkerPath(markers.filePath(QStringLiteral("refused-token")));
-    QFile::remove(SecureStorage::refusalMarkerPath());
-    auto store = std::make_unique<MemoryStore>();
-    MemoryStore *raw = store.get();
-    SecureStorage::setBackend(std::move(store));
-    return raw;
-}

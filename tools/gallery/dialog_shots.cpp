@@ -12,10 +12,10 @@
 #include "auth/welcome_screen.h"
 #include "canned_service.h"
 #include "gallery.h"
+#include "gallery_services.h"
 #include "kit/animated_height.h"
 #include "kit/hacker_button.h"
 #include "kit/hacker_input.h"
-#include "services/api_service.h"
 #include "services/secure_storage.h"
 
 namespace {
@@ -25,8 +25,12 @@ const QByteArray enrolmentLink = "otpauth://totp/Drovik%20OS:neo?secret=JBSWY3DP
 
 CannedService &service() {
     static CannedService instance;
-    ApiService::setBaseUrl(instance.baseUrl());
     return instance;
+}
+
+// The dialog's requests go to the canned service.
+Services &dialogServices() {
+    return galleryServicesAt(service().baseUrl());
 }
 
 void wait(int ms) {
@@ -150,16 +154,15 @@ void storeRefusedAtQrStep(QWidget *window) {
     AuthModal *dialog = atQrStep(window);
     service().answer(QStringLiteral("/register/verify"), 200,
                      R"({"username":"neo","level":"1","first_name":"Thomas","token":"t"})");
-    SecureStorage::setBackend(std::make_unique<RefusingStore>());
+    // The pictures that follow are back on the desktop's store once this one goes.
+    SecureStorage refusing(std::make_unique<RefusingStore>());
     type(dialog, "verifyCode", QStringLiteral("123456"));
     submit(dialog);
-    // Back to the desktop's store for the pictures that follow.
-    SecureStorage::setBackend(nullptr);
 }
 
 GalleryShot shot(const char *name, std::function<void(QWidget *)> prepare) {
-    return {QLatin1String(name), windowSize(), [] { return new DrovikApp(new WelcomeScreen); },
-            std::move(prepare)};
+    return {QLatin1String(name), windowSize(),
+            [] { return new DrovikApp(dialogServices(), new WelcomeScreen); }, std::move(prepare)};
 }
 
 const GalleryArea dialog(QStringLiteral("dialog"), [] {

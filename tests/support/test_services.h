@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include "fake_platform.h"
+#include "fake_service.h"
+#include "memory_store.h"
+#include "services/services.h"
+
+// The services of a test: the client of the service at the base URL it names, a token store in
+// memory (a refused token's marker in a folder of its own) and a fake platform. It stands wherever
+// Services are asked for; build it before what it is handed to, so that it outlives that:
+//   TestServices services(*fakeService);
+//   BootScreen screen(services);
+struct TestServices {
+    // Nothing answers there.
+    static inline const QString nowhere = QStringLiteral("http://127.0.0.1:9");
+
+    explicit TestServices(const QString &baseUrl = nowhere)
+        : api(baseUrl)
+        , store(new MemoryStore)
+        , storage(std::unique_ptr<SecureStoreBackend>(store),
+                  markers.filePath(QStringLiteral("refused-token"))) {}
+    explicit TestServices(const FakeService &service)
+        : TestServices(service.baseUrl()) {}
+    TestServices(const TestServices &) = delete;
+    TestServices &operator=(const TestServices &) = delete;
+
+    operator Services &() { return services; }
+
+    QTemporaryDir markers;
+    ApiService api;
+    MemoryStore *const store; // the storage's backend
+    SecureStorage storage;
+    FakePlatform platform;
+    Services services{api, storage, platform};
+};
