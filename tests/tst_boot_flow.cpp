@@ -299,6 +299,23 @@ private slots:
         QCOMPARE(platform->temporaryDirectoryDiscards, 1);
     }
 
+    // The services are sure to outlive the flow, not a download the flow left behind: one that
+    // ends after its flow is gone asks the platform nothing, and its installer is not kept.
+    void aDownloadOutlivingItsFlowAsksThePlatformNothing() {
+        offerUpdateServedBy(rawDownloadReply(
+            {installers.signedByPublisher, 40, 30, true, true, RawDownload::Ending::complete}));
+        int checks = 0;
+        platform->afterCheck = [&checks](const QString &) { ++checks; };
+        startFlow();
+        QTRY_VERIFY_WITH_TIMEOUT(downloading.match(flow->status()).captured(1).toInt() > 0, 5000);
+        flow.reset();
+        // Nothing is to happen; only time tells that the rest of the body (1.2 s) has come.
+        QTest::qWait(2000);
+        QCOMPARE(checks, 0);
+        QVERIFY(QDir(temporaryFolder->path()).isEmpty());
+        QCOMPARE(platform->calls, QStringList());
+    }
+
     // A flow that is gone when the refusal arrives leaves the token and announces nothing.
     void aFlowGoneMidwayDoesNothingMore() {
         store->values.insert(SecureStorage::tokenKey, "old-token");
