@@ -49,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     const ApiResult posted = postResultFromReply(reply.status, reply.contentType, reply.body);
     checkWellFormed(posted);
+    FUZZ_CHECK(posted.status == reply.status);
+    FUZZ_CHECK(posted.body == decoded.json.value_or(QJsonValue::Undefined));
     FUZZ_CHECK(posted.success == (reply.status == 200 && decoded.json.has_value()));
     if (posted.success)
         FUZZ_CHECK(posted.data == *decoded.json);
@@ -61,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const ApiResult update = updateResultFromReply(reply.status, reply.contentType, reply.body);
     checkWellFormed(update);
     FUZZ_CHECK(update.success == (reply.status == 200 && decoded.json.has_value()));
+    FUZZ_CHECK(update.status == reply.status);
+    FUZZ_CHECK(update.body == (update.success ? update.data : QJsonValue(QJsonValue::Undefined)));
     if (reply.status != 200)
         FUZZ_CHECK(update.error == QJsonValue(QStringLiteral("SERVER_ERROR")));
     return 0;

@@ -3,21 +3,26 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 
-#include "core/auth_modal_state.h"
+#include "core/login_completion.h"
 #include "test_services.h"
 
-// The dialog's shared state as its flows see it, without a dialog: a scripted service, an
-// in-memory token store, a flag that stands for the dialog being open, and a record of every
-// completed log-in. Build one per test and keep it in place (the state asks it for the flag).
+// The dialog's flows as the dialog wires them, without a dialog: a scripted service, an in-memory
+// token store, a flag that stands for the dialog being open, the common end of a log-in that the
+// flows hand their success to, and a record of every completed log-in. The flows and the common
+// end belong to `dialog`, as they belong to the dialog. Build one per test and keep it in place
+// (the flows ask it for the flag).
 struct AuthFlowFixture {
+    using Welcome = LoginCompletion::Welcome;
+
     struct Completion {
         ConsoleProfile console;
-        AuthModalState::Welcome welcome;
+        Welcome welcome;
     };
 
     // How a request's answer comes too late for the dialog.
@@ -27,32 +32,43 @@ struct AuthFlowFixture {
     TestServices services{*service};
     MemoryStore *store = services.store;
     bool dialogOpen = true;
-    std::unique_ptr<AuthModalState> state;
+    std::unique_ptr<QObject> dialog = std::make_unique<QObject>();
+    QPointer<LoginCompletion> completion = new LoginCompletion(services, isOpen(), dialog.get());
     QList<Completion> completions;
 
-    explicit AuthFlowFixture(AuthStep firstStep)
-        : state(std::make_unique<AuthModalState>(firstStep, [this] { return dialogOpen; })) {
-        QObject::connect(state.get(), &AuthModalState::loginCompleted, state.get(),
-                         [this](const ConsoleProfile &console, AuthModalState::Welcome welcome) {
+    AuthFlowFixture() {
+        QObject::connect(completion, &LoginCompletion::loginCompleted, dialog.get(),
+                         [this](const ConsoleProfile &console, Welcome welcome) {
                              completions << Completion{console, welcome};
                          });
     }
     AuthFlowFixture(const AuthFlowFixture &) = delete;
     AuthFlowFixture &operator=(const AuthFlowFixture &) = delete;
 
+    std::function<bool()> isOpen() {
+        return [this] { return dialogOpen; };
+    }
+    // A flow of the dialog, handing its success to the common end.
+    template <typename Flow> Flow *flow() {
+        return new Flow(services, completion, isOpen(), dialog.get());
+    }
+
     void depart(Departure departure) {
         if (departure == Departure::dialogClosed)
             dialogOpen = false;
         else
-            state.reset();
+            dialog.reset();
     }
 
-    // Starts a request over an earlier error and waits for its answer. Whether the state was
-    // busy, with its error line cleared, while the request ran.
-    bool busyWhileAsking(const std::function<QCoro::Task<>()> &ask) {
-        state->showError(QStringLiteral("an earlier error"));
+    // Starts a request over an error that `refuse` leaves, and waits for the request's answer.
+    // Whether the flow was busy, with its error cleared, while the request ran.
+    static bool busyWhileAsking(const AuthFlow &flow, const std::function<QCoro::Task<>()> &refuse,
+                                const std::function<QCoro::Task<>()> &ask) {
+        QCoro::waitFor(refuse());
+        if (!flow.errorMessage() || flow.isLoading())
+            return false;
         QCoro::Task<> request = ask();
-        const bool busy = state->isLoading() && !state->errorMessage();
+        const bool busy = flow.isLoading() && !flow.errorMessage();
         QCoro::waitFor(std::move(request));
         return busy;
     }
@@ -65,5 +81,4 @@ struct AuthFlowFixture {
 };
 
 Q_DECLARE_METATYPE(AuthFlowFixture::Departure)
-Q_DECLARE_METATYPE(AuthStep)
 Q_DECLARE_METATYPE(ScriptedReply)

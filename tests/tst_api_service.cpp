@@ -14,6 +14,7 @@
 
 using ApiCall = std::function<QCoro::Task<ApiResult>(const ApiService &api)>;
 Q_DECLARE_METATYPE(ApiCall)
+Q_DECLARE_METATYPE(ScriptedReply)
 
 class TestApiService : public QObject {
     Q_OBJECT
@@ -161,6 +162,48 @@ private slots:
         QCOMPARE(result.error, QJsonValue(QJsonObject{{"code", 7}}));
     }
 
+    // The reply stays readable beside the result: a caller may want more of a refusal than its
+    // error. Only a body that was decoded is kept; the version query reads none but a 200's.
+    void resultKeepsTheReply_data() {
+        QTest::addColumn<ApiCall>("call");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QJsonValue>("body");
+        const ApiCall login([](const ApiService &api) { return api.login("neo", "key"); });
+        const ApiCall check([](const ApiService &api) { return api.checkUpdate(); });
+        const QString update = "/system/check_update";
+        QTest::newRow("refusal with more than its error")
+            << login << "/login"
+            << ScriptedReply::json(429, jsonLiteral("{'error':'wait','retry_after':30}"))
+            << QJsonValue(QJsonObject{{"error", "wait"}, {"retry_after", 30}});
+        QTest::newRow("refusal without an error")
+            << login << "/login" << ScriptedReply::json(401, "{}") << QJsonValue(QJsonObject{});
+        QTest::newRow("success") << login << "/login"
+                                 << ScriptedReply::json(200, jsonLiteral("{'username':'neo'}"))
+                                 << QJsonValue(QJsonObject{{"username", "neo"}});
+        QTest::newRow("body not JSON")
+            << login << "/login" << ScriptedReply{502, "<html/>", "text/html", 0, {}}
+            << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("version query refused")
+            << check << update << ScriptedReply::json(500, jsonLiteral("{'error':'X'}"))
+            << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("version query")
+            << check << update << ScriptedReply::json(200, jsonLiteral("{'latest_version':'2'}"))
+            << QJsonValue(QJsonObject{{"latest_version", "2"}});
+    }
+    void resultKeepsTheReply() {
+        QFETCH(ApiCall, call);
+        QFETCH(QString, path);
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QJsonValue, body);
+        service->script(path, reply);
+        const ApiResult result = run(call);
+        QCOMPARE(result.status, reply.status);
+        QCOMPARE(result.body, body);
+        if (result.success)
+            QCOMPARE(result.data, body);
+    }
+
     void checkUpdateOutcomes() {
         service->script("/system/check_update",
                         ScriptedReply::json(500, jsonLiteral("{'error':'X'}")));
@@ -195,9 +238,12 @@ private slots:
         service.reset(); // nothing listens at the client's base URL any more
         ApiResult result = QCoro::waitFor(api->acceptLegal("neo", "t"));
         QVERIFY(result.error.toString().startsWith("СЕТЕВОЙ СБОЙ: "));
+        QCOMPARE(result.status, 0);
+        QVERIFY(result.body.isUndefined());
         result = QCoro::waitFor(api->checkUpdate());
         QVERIFY(!result.success);
         QVERIFY(!result.error.toString().isEmpty());
+        QCOMPARE(result.status, 0);
     }
 
     // Qt sends a request again by itself when its connection closes before the answer; a service

@@ -398,6 +398,28 @@ private slots:
         QVERIFY(h->stepButton());
     }
 
+    // A refusal that arrives after the operator turned to the registration form is said there:
+    // the dialog has one error line and one busy state, whichever step shows them.
+    void refusalIsSaidOnTheStepShownByThen() {
+        h->service->script("/login",
+                           ScriptedReply::json(401, jsonLiteral("{'error':'отказ'}"), 300));
+        openWithCredentials();
+        h->pressStepButton();
+        h->clickLink("toggleLink");
+        QCOMPARE(h->dialog->currentStep(), AuthStep::registerInfo);
+        QVERIFY(!h->stepButton());
+        QCOMPARE(h->busyIndicator()->color(), Theme::cyan);
+        QTRY_COMPARE(h->errorLine(), QString(">> ОТКАЗ"));
+        QCOMPARE(h->dialog->currentStep(), AuthStep::registerInfo);
+        QVERIFY(h->stepButton());
+        // A refused birth date is said beside the date and leaves the line as it was.
+        h->pressStepButton();
+        QVERIFY(h->field("birthDate")->hasError());
+        QCOMPARE(h->errorLine(), QString(">> ОТКАЗ"));
+        h->clickLink("toggleLink");
+        QCOMPARE(h->errorLine(), QString());
+    }
+
     void codeStepShowsARingWhileBusy() {
         reachCodeStep();
         h->service->script("/login", ScriptedReply::json(401, "{}", 300));

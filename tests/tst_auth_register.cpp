@@ -327,6 +327,27 @@ private slots:
         QVERIFY(h->stepButton());
     }
 
+    // The accepted form takes the dialog to the QR step even when the operator turned to the
+    // log-in meanwhile, whose button waits with the form's.
+    void acceptedFormFollowsTheOperator() {
+        const QJsonObject data{{"totp_uri", enrolmentLink}};
+        h->service->script("/register",
+                           ScriptedReply::json(200, QJsonDocument(data).toJson(), 300));
+        openRegistration();
+        fillValidForm();
+        h->pressStepButton();
+        h->clickLink("toggleLink");
+        QCOMPARE(h->dialog->currentStep(), AuthStep::loginCreds);
+        QVERIFY(!h->stepButton());
+        QCOMPARE(h->busyIndicator()->color(), Theme::terminalGreen);
+        QTRY_COMPARE(h->dialog->currentStep(), AuthStep::registerQR);
+        QCOMPARE(h->dialog->totpUri(), enrolmentLink);
+        QCOMPARE(h->heading()->text(), QString("РЕГИСТРАЦИЯ"));
+        QCOMPARE(h->frame()->color(), Theme::amber);
+        QVERIFY(h->stepButton());
+        QTRY_VERIFY(h->edit("verifyCode")->hasFocus());
+    }
+
     void successWithoutLinkStillReachesTheQrStep_data() {
         QTest::addColumn<QByteArray>("data");
         QTest::newRow("no link") << QByteArray("{}");

@@ -14,7 +14,7 @@ namespace {
 const QByteArray secondFactorDemand = jsonLiteral("{'error':'ТРЕБУЕТСЯ КОД 2FA'}");
 const QString storeUnavailable = QStringLiteral("ХРАНИЛИЩЕ КЛЮЧЕЙ НЕДОСТУПНО");
 
-using Welcome = AuthModalState::Welcome;
+using Welcome = LoginCompletion::Welcome;
 using Departure = AuthFlowFixture::Departure;
 
 } // namespace
@@ -24,6 +24,7 @@ class TestLoginFlow : public QObject {
 
     std::unique_ptr<AuthFlowFixture> f;
     LoginFlow *flow = nullptr;
+    std::unique_ptr<QSignalSpy> codeDemands;
 
     QList<QJsonObject> loginBodies() const {
         QList<QJsonObject> bodies;
@@ -36,8 +37,11 @@ class TestLoginFlow : public QObject {
     void reachCodeStep() {
         f->service->script("/login", ScriptedReply::json(401, secondFactorDemand));
         QCoro::waitFor(flow->submitCredentials("neo", "key"));
-        QCOMPARE(f->state->currentStep(), AuthStep::login2FA);
+        QCOMPARE(codeDemands->size(), 1);
     }
+
+    // A refusal that the flow makes before asking the service.
+    QCoro::Task<> refuseAtOnce() { return flow->submitCredentials("", ""); }
 
     // A successful log-in with `profile`, on the credentials step or after the code.
     void logIn(const QByteArray &profile, bool afterTheCode) {
@@ -52,10 +56,14 @@ class TestLoginFlow : public QObject {
 
 private slots:
     void init() {
-        f = std::make_unique<AuthFlowFixture>(AuthStep::loginCreds);
-        flow = new LoginFlow(f->state.get());
+        f = std::make_unique<AuthFlowFixture>();
+        flow = f->flow<LoginFlow>();
+        codeDemands = std::make_unique<QSignalSpy>(flow, &LoginFlow::codeDemanded);
     }
-    void cleanup() { f.reset(); }
+    void cleanup() {
+        codeDemands.reset();
+        f.reset();
+    }
 
     // The identifier without its blanks and in small letters, the key exactly as typed, the code
     // without blanks; the credentials step sends no code.
@@ -79,7 +87,7 @@ private slots:
         QFETCH(QString, sentIdentifier);
         f->service->script("/login", ScriptedReply::json(401, secondFactorDemand));
         QCoro::waitFor(flow->submitCredentials(identifier, key));
-        QCOMPARE(f->state->currentStep(), AuthStep::login2FA);
+        QCOMPARE(codeDemands->size(), 1);
         f->service->script("/login", ScriptedReply::json(401, jsonLiteral("{'error':'X'}")));
         QCoro::waitFor(flow->submitCode(identifier, key, "123456 "));
 
@@ -116,48 +124,49 @@ private slots:
         QFETCH(QString, key);
         QFETCH(bool, sent);
         f->service->script("/login", ScriptedReply::json(401, jsonLiteral("{'error':'x'}")));
-        QSignalSpy updates(f->state.get(), &AuthModalState::stateChanged);
+        QSignalSpy updates(flow, &AuthFlow::stateChanged);
         QCoro::waitFor(flow->submitCredentials(identifier, key));
         QTest::qWait(50);
         QCOMPARE(f->service->requestsTo("/login").size(), sent ? 1 : 0);
-        QCOMPARE(f->state->errorMessage(),
+        QCOMPARE(flow->errorMessage(),
                  std::optional<QString>(sent ? "X" : "КЛЮЧИ ДОСТУПА НЕ ВВЕДЕНЫ"));
         // Refused before asking: the busy state was never entered.
         QCOMPARE(updates.size(), sent ? 2 : 1);
-        QVERIFY(!f->state->isLoading());
-        QCOMPARE(f->state->currentStep(), AuthStep::loginCreds);
+        QVERIFY(!flow->isLoading());
+        QCOMPARE(codeDemands->size(), 0);
     }
 
     // Only the exact demand leads to the code step, without an error; every other refusal stays
     // on the credentials step and is shown in capitals.
     void credentialsOutcomes_data() {
         QTest::addColumn<ScriptedReply>("reply");
-        QTest::addColumn<AuthStep>("step");
+        QTest::addColumn<bool>("codeDemanded");
         QTest::addColumn<QString>("error"); // "": none
-        QTest::newRow("demand") << ScriptedReply::json(401, secondFactorDemand)
-                                << AuthStep::login2FA << "";
+        QTest::newRow("demand") << ScriptedReply::json(401, secondFactorDemand) << true << "";
         QTest::newRow("demand in other letters")
-            << ScriptedReply::json(401, jsonLiteral("{'error':'требуется код 2FA'}"))
-            << AuthStep::loginCreds << "ТРЕБУЕТСЯ КОД 2FA";
+            << ScriptedReply::json(401, jsonLiteral("{'error':'требуется код 2FA'}")) << false
+            << "ТРЕБУЕТСЯ КОД 2FA";
         QTest::newRow("demand with a blank")
-            << ScriptedReply::json(401, jsonLiteral("{'error':'ТРЕБУЕТСЯ КОД 2FA '}"))
-            << AuthStep::loginCreds << "ТРЕБУЕТСЯ КОД 2FA ";
-        QTest::newRow("number") << ScriptedReply::json(403, jsonLiteral("{'error':42}"))
-                                << AuthStep::loginCreds << "42";
+            << ScriptedReply::json(401, jsonLiteral("{'error':'ТРЕБУЕТСЯ КОД 2FA '}")) << false
+            << "ТРЕБУЕТСЯ КОД 2FA ";
+        QTest::newRow("number") << ScriptedReply::json(403, jsonLiteral("{'error':42}")) << false
+                                << "42";
         QTest::newRow("no error text")
-            << ScriptedReply::json(401, "{}") << AuthStep::loginCreds << "ОШИБКА СЕРВЕРА";
+            << ScriptedReply::json(401, "{}") << false << "ОШИБКА СЕРВЕРА";
         QTest::newRow("data not a map")
-            << ScriptedReply::json(200, "[1]") << AuthStep::loginCreds << "КРИТИЧЕСКАЯ ОШИБКА СЕТИ";
+            << ScriptedReply::json(200, "[1]") << false << "КРИТИЧЕСКАЯ ОШИБКА СЕТИ";
     }
     void credentialsOutcomes() {
         QFETCH(ScriptedReply, reply);
-        QFETCH(AuthStep, step);
+        QFETCH(bool, codeDemanded);
         QFETCH(QString, error);
         f->service->script("/login", reply);
-        QVERIFY(f->busyWhileAsking([this] { return flow->submitCredentials("neo", "key"); }));
-        QVERIFY(!f->state->isLoading());
-        QCOMPARE(f->state->currentStep(), step);
-        QCOMPARE(f->state->errorMessage(), error.isEmpty() ? std::nullopt : std::optional(error));
+        QVERIFY(f->busyWhileAsking(
+            *flow, [this] { return refuseAtOnce(); },
+            [this] { return flow->submitCredentials("neo", "key"); }));
+        QVERIFY(!flow->isLoading());
+        QCOMPARE(codeDemands->size(), codeDemanded ? 1 : 0);
+        QCOMPARE(flow->errorMessage(), error.isEmpty() ? std::nullopt : std::optional(error));
         QVERIFY(f->completions.isEmpty());
         QVERIFY(!f->storedToken());
     }
@@ -170,7 +179,7 @@ private slots:
     void shortCodeDoesNothing() {
         QFETCH(QString, code);
         reachCodeStep();
-        QSignalSpy updates(f->state.get(), &AuthModalState::stateChanged);
+        QSignalSpy updates(flow, &AuthFlow::stateChanged);
         QCoro::waitFor(flow->submitCode("neo", "key", code));
         QTest::qWait(50);
         QCOMPARE(updates.size(), 0);
@@ -184,16 +193,21 @@ private slots:
                                                         jsonLiteral("{'error':'неверный код'}"))
                                  << "НЕВЕРНЫЙ КОД";
         QTest::newRow("data not a map") << ScriptedReply::json(200, "\"ok\"") << "ПОТЕРЯ СВЯЗИ";
+        // Only the key's answer can demand the code; with the code it is a refusal like any.
+        QTest::newRow("demand again")
+            << ScriptedReply::json(401, secondFactorDemand) << "ТРЕБУЕТСЯ КОД 2FA";
     }
     void codeOutcomes() {
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, error);
         reachCodeStep();
         f->service->script("/login", reply);
-        QVERIFY(f->busyWhileAsking([this] { return flow->submitCode("neo", "key", "123456"); }));
-        QVERIFY(!f->state->isLoading());
-        QCOMPARE(f->state->currentStep(), AuthStep::login2FA);
-        QCOMPARE(f->state->errorMessage(), std::optional(error));
+        QVERIFY(f->busyWhileAsking(
+            *flow, [this] { return refuseAtOnce(); },
+            [this] { return flow->submitCode("neo", "key", "123456"); }));
+        QVERIFY(!flow->isLoading());
+        QCOMPARE(codeDemands->size(), 1);
+        QCOMPARE(flow->errorMessage(), std::optional(error));
         QVERIFY(f->completions.isEmpty());
     }
 
@@ -226,8 +240,9 @@ private slots:
         QCOMPARE(f->completions[0].console.firstName, console[1]);
         QCOMPARE(f->completions[0].console.lastName, console[2]);
         QCOMPARE(f->storedToken(), token.isEmpty() ? std::nullopt : std::optional(token));
-        QVERIFY(!f->state->isLoading());
-        QCOMPARE(f->state->errorMessage(), std::nullopt);
+        QVERIFY(!flow->isLoading());
+        QCOMPARE(flow->errorMessage(), std::nullopt);
+        QCOMPARE(f->completion->errorMessage(), std::nullopt);
     }
 
     // A token that is not text ends the log-in silently; a profile without an identifier stores
@@ -249,11 +264,12 @@ private slots:
         logIn(profile, false);
         QTest::qWait(50);
         QVERIFY(f->completions.isEmpty());
-        QCOMPARE(f->state->errorMessage(), error.isEmpty() ? std::nullopt : std::optional(error));
+        QCOMPARE(f->completion->errorMessage(),
+                 error.isEmpty() ? std::nullopt : std::optional(error));
+        QCOMPARE(flow->errorMessage(), std::nullopt);
         QCOMPARE(f->storedToken(), token.isEmpty() ? std::nullopt : std::optional(token));
-        QVERIFY(!f->state->isLoading());
-        QVERIFY(!f->state->hasUnstoredLogin());
-        QCOMPARE(f->state->currentStep(), AuthStep::loginCreds);
+        QVERIFY(!flow->isLoading());
+        QVERIFY(!f->completion->hasUnstoredLogin());
     }
 
     // The store refusing the token keeps the profile: the store may be tried again (the service
@@ -271,25 +287,27 @@ private slots:
         QFETCH(bool, retry);
         f->store->failWrites = true;
         logIn(jsonLiteral("{'username':'neo','token':'T-kept'}"), afterTheCode);
-        const AuthStep step = afterTheCode ? AuthStep::login2FA : AuthStep::loginCreds;
         const qsizetype logIns = f->service->requestsTo("/login").size();
-        QCOMPARE(f->state->errorMessage(), std::optional(storeUnavailable));
-        QVERIFY(f->state->hasUnstoredLogin());
-        QVERIFY(!f->state->isLoading());
-        QCOMPARE(f->state->currentStep(), step);
+        QCOMPARE(f->completion->errorMessage(), std::optional(storeUnavailable));
+        QVERIFY(f->completion->hasUnstoredLogin());
+        QVERIFY(!f->completion->isLoading());
+        QVERIFY(!flow->isLoading());
         QVERIFY(f->completions.isEmpty());
         QVERIFY(!f->storedToken());
 
         if (retry) {
-            QCoro::waitFor(f->state->retryTokenStore()); // the store still refuses
-            QCOMPARE(f->state->errorMessage(), std::optional(storeUnavailable));
-            QVERIFY(!f->state->isLoading());
+            QSignalSpy written(f->completion, &AuthFlow::errorMessageWritten);
+            QCoro::waitFor(f->completion->retryTokenStore()); // the store still refuses
+            // The retry cleared the error line while it ran, then said it again.
+            QCOMPARE(written.size(), 2);
+            QCOMPARE(f->completion->errorMessage(), std::optional(storeUnavailable));
+            QVERIFY(!f->completion->isLoading());
             QVERIFY(f->completions.isEmpty());
             f->store->failWrites = false;
-            QCoro::waitFor(f->state->retryTokenStore());
+            QCoro::waitFor(f->completion->retryTokenStore());
             QCOMPARE(f->storedToken(), std::optional<QString>("T-kept"));
         } else {
-            f->state->continueWithoutStoring();
+            f->completion->continueWithoutStoring();
             QVERIFY(!f->storedToken());
         }
         QCOMPARE(f->completions.size(), 1);
@@ -303,33 +321,17 @@ private slots:
 
     // Going over to registration leaves the refused log-in behind: nothing is left to retry or
     // to go on with.
-    void toggleDropsTheUnstoredLogin() {
+    void droppedUnstoredLoginLeavesNothingToDo() {
         f->store->failWrites = true;
         logIn(jsonLiteral("{'username':'neo','token':'T'}"), false);
-        QVERIFY(f->state->hasUnstoredLogin());
-        f->state->toggleMode();
-        QCOMPARE(f->state->currentStep(), AuthStep::registerInfo);
-        f->state->toggleMode();
-        QCOMPARE(f->state->currentStep(), AuthStep::loginCreds);
-        QVERIFY(!f->state->hasUnstoredLogin());
-        QCOMPARE(f->state->errorMessage(), std::nullopt);
+        QVERIFY(f->completion->hasUnstoredLogin());
+        f->completion->dropUnstoredLogin();
+        QVERIFY(!f->completion->hasUnstoredLogin());
         f->store->failWrites = false;
-        QCoro::waitFor(f->state->retryTokenStore());
-        f->state->continueWithoutStoring();
+        QCoro::waitFor(f->completion->retryTokenStore());
+        f->completion->continueWithoutStoring();
         QVERIFY(f->completions.isEmpty());
         QVERIFY(!f->storedToken());
-    }
-
-    // The answer applies to the step shown when it arrives, not to the one it was asked from.
-    void answerAppliesToTheStepShownByThen() {
-        f->service->script("/login", ScriptedReply::json(401, secondFactorDemand, 200));
-        auto outcome = flow->submitCredentials("neo", "key");
-        f->state->toggleMode();
-        QCOMPARE(f->state->currentStep(), AuthStep::registerInfo);
-        QVERIFY(f->state->isLoading());
-        QCoro::waitFor(std::move(outcome));
-        QCOMPARE(f->state->currentStep(), AuthStep::login2FA);
-        QVERIFY(!f->state->isLoading());
     }
 
     // An answer that arrives after the dialog closed, or after the flow went with it, changes no
@@ -353,7 +355,8 @@ private slots:
         QFETCH(Departure, departure);
         QFETCH(QString, token);
         f->service->script("/login", reply);
-        QSignalSpy updates(f->state.get(), &AuthModalState::stateChanged);
+        QSignalSpy updates(flow, &AuthFlow::stateChanged);
+        QSignalSpy completionUpdates(f->completion, &AuthFlow::stateChanged);
         auto outcome = flow->submitCredentials("neo", "key");
         QCOMPARE(updates.size(), 1);
         f->depart(departure);
@@ -362,11 +365,12 @@ private slots:
             QTRY_COMPARE(f->storedToken(), std::optional(token));
         QTest::qWait(50);
         QVERIFY(f->completions.isEmpty());
+        QCOMPARE(codeDemands->size(), 0);
         if (departure == Departure::dialogClosed) {
             QCOMPARE(updates.size(), 1);
-            QVERIFY(f->state->isLoading());
-            QCOMPARE(f->state->currentStep(), AuthStep::loginCreds);
-            QCOMPARE(f->state->errorMessage(), std::nullopt);
+            QCOMPARE(completionUpdates.size(), 0);
+            QVERIFY(flow->isLoading());
+            QCOMPARE(flow->errorMessage(), std::nullopt);
         }
         if (token.isEmpty())
             QVERIFY(!f->storedToken());
@@ -376,12 +380,12 @@ private slots:
     void storeRetryAfterTheDialogClosedAnnouncesNothing() {
         f->store->failWrites = true;
         logIn(jsonLiteral("{'username':'neo','token':'T'}"), false);
-        QVERIFY(f->state->hasUnstoredLogin());
+        QVERIFY(f->completion->hasUnstoredLogin());
         f->store->failWrites = false;
         f->dialogOpen = false;
-        f->state->continueWithoutStoring();
+        f->completion->continueWithoutStoring();
         QVERIFY(f->completions.isEmpty());
-        QCoro::waitFor(f->state->retryTokenStore());
+        QCoro::waitFor(f->completion->retryTokenStore());
         QCOMPARE(f->storedToken(), std::optional<QString>("T"));
         QVERIFY(f->completions.isEmpty());
     }
@@ -401,7 +405,7 @@ private slots:
     void failureText() {
         QFETCH(QJsonValue, error);
         QFETCH(QString, shown);
-        QCOMPARE(AuthModalState::failureText(ApiResult::failure(error), "ОТКАЗ"), shown);
+        QCOMPARE(::failureText(ApiResult::failure(error), "ОТКАЗ"), shown);
     }
 };
 

@@ -84,7 +84,7 @@ private slots:
         QVERIFY(!app->modalDialog());
         QCOMPARE(app->currentScreen(), welcome);
         // A dialog fading out is no longer followed.
-        emit first->loginCompleted(profile(), AuthModal::Welcome::none);
+        emit first->loginCompleted(profile(), LoginCompletion::Welcome::none);
         QCOMPARE(app->currentScreen(), welcome);
 
         emit welcome->connectRequested();
@@ -93,14 +93,14 @@ private slots:
     }
 
     void aCompletedLogInEntersTheConsole_data() {
-        QTest::addColumn<AuthModal::Welcome>("welcome");
+        QTest::addColumn<LoginCompletion::Welcome>("welcome");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("log-in") << AuthModal::Welcome::none << QString();
-        QTest::newRow("registration") << AuthModal::Welcome::registration
+        QTest::newRow("log-in") << LoginCompletion::Welcome::none << QString();
+        QTest::newRow("registration") << LoginCompletion::Welcome::registration
                                       << QStringLiteral("СИНХРОНИЗАЦИЯ УСПЕШНА. ДОСТУП РАЗРЕШЕН.");
     }
     void aCompletedLogInEntersTheConsole() {
-        QFETCH(AuthModal::Welcome, welcome);
+        QFETCH(LoginCompletion::Welcome, welcome);
         QFETCH(QString, notice);
         WelcomeScreen *welcomeScreen = start(new WelcomeScreen);
         emit welcomeScreen->connectRequested();

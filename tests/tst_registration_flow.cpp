@@ -1,4 +1,3 @@
-#include <QCoroTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -17,7 +16,7 @@ const QString enrolmentLink =
     QStringLiteral("otpauth://totp/Drovik%20OS:neo?secret=JBSWY3DPEHPK3PXP&issuer=Drovik%20OS");
 const QString storeUnavailable = QStringLiteral("ХРАНИЛИЩЕ КЛЮЧЕЙ НЕДОСТУПНО");
 
-using Welcome = AuthModalState::Welcome;
+using Welcome = LoginCompletion::Welcome;
 using Departure = AuthFlowFixture::Departure;
 
 // A form that passes every check.
@@ -30,26 +29,6 @@ RegistrationForm validForm() {
             .telegram = ""};
 }
 
-// A store that takes its time over every write, as a keyring that asks for its password does.
-class SlowStore final : public SecureStoreBackend {
-public:
-    QHash<QString, QString> values;
-    int writes = 0;
-
-    QCoro::Task<std::optional<QString>> read(QString key) override {
-        co_return values.contains(key) ? std::optional(values.value(key)) : std::nullopt;
-    }
-    QCoro::Task<> write(QString key, QString value) override {
-        ++writes;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
-        values.insert(key, value);
-    }
-    QCoro::Task<> remove(QString key) override {
-        values.remove(key);
-        co_return;
-    }
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(RegistrationForm)
@@ -59,6 +38,7 @@ class TestRegistrationFlow : public QObject {
 
     std::unique_ptr<AuthFlowFixture> f;
     RegistrationFlow *flow = nullptr;
+    std::unique_ptr<QSignalSpy> registrations;
 
     void reachQrStep() {
         f->service->script(
@@ -66,7 +46,14 @@ class TestRegistrationFlow : public QObject {
             ScriptedReply::json(200,
                                 QJsonDocument(QJsonObject{{"totp_uri", enrolmentLink}}).toJson()));
         QCoro::waitFor(flow->submitForm(validForm()));
-        QCOMPARE(f->state->currentStep(), AuthStep::registerQR);
+        QCOMPARE(registrations->size(), 1);
+    }
+
+    // A refusal that the flow makes before asking the service: a form without its identifier.
+    QCoro::Task<> refuseAtOnce() {
+        RegistrationForm form = validForm();
+        form.identifier.clear();
+        return flow->submitForm(form);
     }
 
     void confirmCode(const QByteArray &profile) {
@@ -78,10 +65,12 @@ class TestRegistrationFlow : public QObject {
 private slots:
     void init() {
         LocalClock::setTodaySource([] { return today; });
-        f = std::make_unique<AuthFlowFixture>(AuthStep::registerInfo);
-        flow = new RegistrationFlow(f->state.get());
+        f = std::make_unique<AuthFlowFixture>();
+        flow = f->flow<RegistrationFlow>();
+        registrations = std::make_unique<QSignalSpy>(flow, &RegistrationFlow::registered);
     }
     void cleanup() {
+        registrations.reset();
         f.reset();
         LocalClock::setTodaySource({});
     }
@@ -108,21 +97,25 @@ private slots:
         QFETCH(QString, birthDate);
         QFETCH(QString, dateError);
         f->service->script("/register", ScriptedReply::json(401, "{}"));
-        f->state->setDateError(QString("an earlier refusal"));
         // Every other field empty: an accepted date leads on to the missing fields.
         RegistrationForm form;
+        form.birthDate = "an earlier refusal";
+        QCoro::waitFor(flow->submitForm(form));
+        QVERIFY(flow->dateError());
+        QSignalSpy written(flow, &AuthFlow::errorMessageWritten);
         form.birthDate = birthDate;
         QCoro::waitFor(flow->submitForm(form));
         QTest::qWait(50);
         QVERIFY(f->service->requests().isEmpty());
-        QVERIFY(!f->state->isLoading());
+        QVERIFY(!flow->isLoading());
         if (dateError.isEmpty()) {
-            QCOMPARE(f->state->dateError(), std::nullopt);
-            QCOMPARE(f->state->errorMessage(),
-                     std::optional<QString>("ЗАПОЛНИТЕ ВСЕ ПОЛЯ СИСТЕМЫ"));
+            QCOMPARE(flow->dateError(), std::nullopt);
+            QCOMPARE(flow->errorMessage(), std::optional<QString>("ЗАПОЛНИТЕ ВСЕ ПОЛЯ СИСТЕМЫ"));
         } else {
-            QCOMPARE(f->state->dateError(), std::optional(dateError));
-            QCOMPARE(f->state->errorMessage(), std::nullopt);
+            QCOMPARE(flow->dateError(), std::optional(dateError));
+            QCOMPARE(flow->errorMessage(), std::nullopt);
+            // The error line is left as it was, whatever flow wrote it last.
+            QCOMPARE(written.size(), 0);
         }
     }
 
@@ -153,9 +146,9 @@ private slots:
         QCoro::waitFor(flow->submitForm(form));
         QTest::qWait(50);
         QCOMPARE(f->service->requestsTo("/register").size(), sent ? 1 : 0);
-        QCOMPARE(f->state->errorMessage(),
+        QCOMPARE(flow->errorMessage(),
                  std::optional<QString>(sent ? "X" : "ЗАПОЛНИТЕ ВСЕ ПОЛЯ СИСТЕМЫ"));
-        QCOMPARE(f->state->dateError(), std::nullopt);
+        QCOMPARE(flow->dateError(), std::nullopt);
     }
 
     // The keys in their order; the identifier trimmed and in small letters, the key and the date
@@ -176,44 +169,46 @@ private slots:
 
     void registrationOutcomes_data() {
         QTest::addColumn<ScriptedReply>("reply");
-        QTest::addColumn<AuthStep>("step");
+        QTest::addColumn<bool>("registered");
         QTest::addColumn<QString>("error"); // "": none
         QTest::addColumn<QString>("totpUri");
         QTest::newRow("link")
             << ScriptedReply::json(200,
                                    QJsonDocument(QJsonObject{{"totp_uri", enrolmentLink}}).toJson())
-            << AuthStep::registerQR << "" << enrolmentLink;
-        QTest::newRow("no link") << ScriptedReply::json(200, "{}") << AuthStep::registerQR << ""
+            << true << "" << enrolmentLink;
+        QTest::newRow("no link") << ScriptedReply::json(200, "{}") << true << ""
                                  << "";
-        QTest::newRow("null link") << ScriptedReply::json(200, jsonLiteral("{'totp_uri':null}"))
-                                   << AuthStep::registerQR << ""
-                                   << "";
+        QTest::newRow("null link")
+            << ScriptedReply::json(200, jsonLiteral("{'totp_uri':null}")) << true << ""
+            << "";
         QTest::newRow("refused") << ScriptedReply::json(409, jsonLiteral("{'error':'логин занят'}"))
-                                 << AuthStep::registerInfo << "ЛОГИН ЗАНЯТ"
+                                 << false << "ЛОГИН ЗАНЯТ"
                                  << "";
         QTest::newRow("data not a map")
-            << ScriptedReply::json(200, "[]") << AuthStep::registerInfo << "СЕРВЕР НЕ ОТВЕЧАЕТ"
+            << ScriptedReply::json(200, "[]") << false << "СЕРВЕР НЕ ОТВЕЧАЕТ"
             << "";
         QTest::newRow("link not text") << ScriptedReply::json(200, jsonLiteral("{'totp_uri':5}"))
-                                       << AuthStep::registerInfo << "СЕРВЕР НЕ ОТВЕЧАЕТ"
+                                       << false << "СЕРВЕР НЕ ОТВЕЧАЕТ"
                                        << "";
     }
     void registrationOutcomes() {
         QFETCH(ScriptedReply, reply);
-        QFETCH(AuthStep, step);
+        QFETCH(bool, registered);
         QFETCH(QString, error);
         QFETCH(QString, totpUri);
         f->service->script("/register", reply);
-        QVERIFY(f->busyWhileAsking([this] { return flow->submitForm(validForm()); }));
-        QVERIFY(!f->state->isLoading());
-        QCOMPARE(f->state->currentStep(), step);
-        QCOMPARE(f->state->errorMessage(), error.isEmpty() ? std::nullopt : std::optional(error));
-        QCOMPARE(f->state->totpUri(), totpUri);
+        QVERIFY(f->busyWhileAsking(
+            *flow, [this] { return refuseAtOnce(); },
+            [this] { return flow->submitForm(validForm()); }));
+        QVERIFY(!flow->isLoading());
+        QCOMPARE(registrations->size(), registered ? 1 : 0);
+        QCOMPARE(flow->errorMessage(), error.isEmpty() ? std::nullopt : std::optional(error));
+        QCOMPARE(flow->totpUri(), totpUri);
     }
 
     void shortCodeDoesNothing() {
         reachQrStep();
-        QSignalSpy updates(f->state.get(), &AuthModalState::stateChanged);
+        QSignalSpy updates(flow, &AuthFlow::stateChanged);
         QCoro::waitFor(flow->verifyCode("neo", "12345"));
         QTest::qWait(50);
         QCOMPARE(updates.size(), 0);
@@ -236,11 +231,13 @@ private slots:
         QFETCH(QString, error);
         reachQrStep();
         f->service->script("/register/verify", reply);
-        QVERIFY(f->busyWhileAsking([this] { return flow->verifyCode("neo", "123456"); }));
-        QVERIFY(!f->state->isLoading());
-        QCOMPARE(f->state->currentStep(), AuthStep::registerQR);
-        QCOMPARE(f->state->errorMessage(), std::optional(error));
-        QCOMPARE(f->state->totpUri(), enrolmentLink);
+        QVERIFY(f->busyWhileAsking(
+            *flow, [this] { return refuseAtOnce(); },
+            [this] { return flow->verifyCode("neo", "123456"); }));
+        QVERIFY(!flow->isLoading());
+        QCOMPARE(registrations->size(), 1);
+        QCOMPARE(flow->errorMessage(), std::optional(error));
+        QCOMPARE(flow->totpUri(), enrolmentLink);
         QVERIFY(f->completions.isEmpty());
         QVERIFY(!f->storedToken());
     }
@@ -260,7 +257,7 @@ private slots:
         QCOMPARE(f->completions[0].console.username, QString("neo"));
         QCOMPARE(f->completions[0].console.firstName, QString("THOMAS"));
         QCOMPARE(f->completions[0].welcome, Welcome::registration);
-        QVERIFY(!f->state->isLoading());
+        QVERIFY(!flow->isLoading());
     }
 
     // A confirmed code whose token the store refuses: the service is not asked again (it would
@@ -279,15 +276,15 @@ private slots:
         QFETCH(Welcome, welcome);
         f->store->failWrites = true;
         confirmCode(jsonLiteral("{'username':'neo','token':'T-new'}"));
-        QCOMPARE(f->state->errorMessage(), std::optional(storeUnavailable));
-        QVERIFY(f->state->hasUnstoredLogin());
-        QCOMPARE(f->state->currentStep(), AuthStep::registerQR);
+        QCOMPARE(f->completion->errorMessage(), std::optional(storeUnavailable));
+        QVERIFY(f->completion->hasUnstoredLogin());
+        QCOMPARE(flow->errorMessage(), std::nullopt);
         QVERIFY(f->completions.isEmpty());
         f->store->failWrites = false;
         if (retry)
-            QCoro::waitFor(f->state->retryTokenStore());
+            QCoro::waitFor(f->completion->retryTokenStore());
         else
-            f->state->continueWithoutStoring();
+            f->completion->continueWithoutStoring();
         QCOMPARE(f->completions.size(), 1);
         QCOMPARE(f->completions[0].welcome, welcome);
         QCOMPARE(f->storedToken(), token.isEmpty() ? std::nullopt : std::optional(token));
@@ -299,16 +296,15 @@ private slots:
     void retryWhileTheStoreWorksDoesNothing() {
         f->store->failWrites = true;
         confirmCode(jsonLiteral("{'username':'neo','token':'T-new'}"));
-        QVERIFY(f->state->hasUnstoredLogin());
-        auto slow = std::make_unique<SlowStore>();
-        SlowStore *slowStore = slow.get();
-        SecureStorage slowStorage(std::move(slow), f->services.storage.refusalMarkerPath());
-        auto firstRetry = f->state->retryTokenStore();
-        QVERIFY(f->state->isLoading());
-        QCoro::waitFor(f->state->retryTokenStore());
+        QVERIFY(f->completion->hasUnstoredLogin());
+        f->store->failWrites = false;
+        f->store->writeTime = std::chrono::milliseconds(100);
+        auto firstRetry = f->completion->retryTokenStore();
+        QVERIFY(f->completion->isLoading());
+        QCoro::waitFor(f->completion->retryTokenStore());
         QCoro::waitFor(std::move(firstRetry));
-        QCOMPARE(slowStore->writes, 1);
-        QCOMPARE(slowStore->values.value(SecureStorage::tokenKey), QString("T-new"));
+        QCOMPARE(f->store->writesDone, 1);
+        QCOMPARE(f->store->values.value(SecureStorage::tokenKey), QString("T-new"));
         QCOMPARE(f->completions.size(), 1);
     }
 
@@ -335,9 +331,9 @@ private slots:
         f->service->script(
             "/register/verify",
             ScriptedReply::json(200, jsonLiteral("{'username':'neo','token':'late'}"), 200));
-        const AuthStep step = f->state->currentStep();
-        const QString totpUri = f->state->totpUri();
-        QSignalSpy updates(f->state.get(), &AuthModalState::stateChanged);
+        const QString totpUri = flow->totpUri();
+        const qsizetype registered = registrations->size();
+        QSignalSpy updates(flow, &AuthFlow::stateChanged);
         auto outcome = atCode ? flow->verifyCode("neo", "123456") : flow->submitForm(validForm());
         const qsizetype updatesBefore = updates.size();
         f->depart(departure);
@@ -347,11 +343,11 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(f->service->requestsTo(path).size(), 1);
         QVERIFY(f->completions.isEmpty());
+        QCOMPARE(registrations->size(), registered);
         if (departure == Departure::dialogClosed) {
             QCOMPARE(updates.size(), updatesBefore);
-            QVERIFY(f->state->isLoading());
-            QCOMPARE(f->state->currentStep(), step);
-            QCOMPARE(f->state->totpUri(), totpUri);
+            QVERIFY(flow->isLoading());
+            QCOMPARE(flow->totpUri(), totpUri);
         }
         if (token.isEmpty())
             QVERIFY(!f->storedToken());

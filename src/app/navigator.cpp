@@ -9,7 +9,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr bool openOnLogin = true;
 // A log-out whose removal did not remove: the console stays, and says why.
 const QString logoutFailedNotice =
     QStringLiteral("ВЫХОД НЕ ВЫПОЛНЕН: ТОКЕН НЕ УДАЛЁН ИЗ ХРАНИЛИЩА КЛЮЧЕЙ");
@@ -72,21 +71,21 @@ void Navigator::_follow(DrovikDashboardScreen *console) {
 // Every opening is a new dialog, so nothing typed into a cancelled one comes back. Only the
 // dialog open now is followed: one fading out has had its say.
 void Navigator::_openAuthDialog() {
-    auto *dialog = new AuthModal(openOnLogin);
+    auto *dialog = new AuthModal(_services, AuthStep::loginCreds);
     connect(dialog, &AuthModal::cancelRequested, this, [this, dialog] {
         if (_window.modalDialog() == dialog)
             _window.closeModal();
     });
     connect(dialog, &AuthModal::loginCompleted, this,
-            [this, dialog](const ConsoleProfile &console, AuthModal::Welcome welcome) {
+            [this, dialog](const ConsoleProfile &console, LoginCompletion::Welcome welcome) {
                 if (_window.modalDialog() == dialog)
                     _enterConsole(console, welcome);
             });
     _window.openModal(dialog);
 }
 
-void Navigator::_enterConsole(const ConsoleProfile &console, AuthModal::Welcome welcome) {
-    if (welcome == AuthModal::Welcome::registration)
+void Navigator::_enterConsole(const ConsoleProfile &console, LoginCompletion::Welcome welcome) {
+    if (welcome == LoginCompletion::Welcome::registration)
         _window.showNotice(QStringLiteral("СИНХРОНИЗАЦИЯ УСПЕШНА. ДОСТУП РАЗРЕШЕН."), 4s);
     _window.closeModal();
     _show(new DrovikDashboardScreen(_services, console));

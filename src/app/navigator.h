@@ -28,7 +28,7 @@ private:
     void _follow(WelcomeScreen *welcome);
     void _follow(DrovikDashboardScreen *console);
     void _openAuthDialog();
-    void _enterConsole(const ConsoleProfile &console, AuthModal::Welcome welcome);
+    void _enterConsole(const ConsoleProfile &console, LoginCompletion::Welcome welcome);
 
     DrovikApp &_window;
     Services &_services;

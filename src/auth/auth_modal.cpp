@@ -1,21 +1,24 @@
 #include "auth/auth_modal.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "auth/auth_step_view.h"
+#include "auth/login_2fa_view.h"
+#include "auth/login_creds_view.h"
+#include "auth/register_info_view.h"
+#include "auth/register_qr_view.h"
 #include "core/detached_task.h"
 #include "core/login_flow.h"
 #include "core/registration_flow.h"
 #include "kit/animated_height.h"
 #include "kit/bracket_container.h"
-#include "kit/busy_indicator.h"
-#include "kit/hacker_button.h"
 #include "kit/hacker_input.h"
-#include "kit/labels.h"
-#include "kit/plain_label.h"
 #include "kit/screen_host.h"
 #include "kit/text_link.h"
 #include "kit/theme.h"
@@ -24,24 +27,8 @@ namespace {
 
 constexpr int linkPixelSize = 11;
 
-const QString retryStoreCaption = QStringLiteral("[ ПОВТОРИТЬ СОХРАНЕНИЕ ]");
-
-QLabel *headingLabel() {
-    return Labels::centred(QString(), Labels::spaced(Theme::font(24, Theme::Weight::bold), 5),
-                           QColor());
-}
-
-QLabel *errorLabel() {
-    PlainLabel *label =
-        Labels::centred(QString(), Theme::font(12, Theme::Weight::bold), Theme::alarmRed);
-    label->setWordWrap(true);
-    label->setMaximumLines(4); // the service's refusal may be any length
-    label->setContentsMargins(0, 0, 0, 20);
-    return label;
-}
-
-// A text field of the dialog; it stays hidden until a view places it.
-HackerInput *textField(QWidget *dialog, const char *name) {
+// A shared text field of the dialog; it stays hidden until a step places it.
+HackerInput *sharedField(QWidget *dialog, const char *name) {
     auto *field = new HackerInput(QString(), Theme::terminalGreen, dialog);
     field->setObjectName(QLatin1String(name));
     field->hide();
@@ -50,41 +37,31 @@ HackerInput *textField(QWidget *dialog, const char *name) {
 
 } // namespace
 
-AuthModal::AuthModal(bool isLogin, QWidget *parent)
+AuthModal::AuthModal(Services &services, AuthStep openingStep, QWidget *parent)
     : QWidget(parent)
-    , _state(new AuthModalState(
-          isLogin ? AuthStep::loginCreds : AuthStep::registerInfo, [this] { return _isOpen(); },
-          this))
-    , _loginFlow(new LoginFlow(_state))
-    , _registrationFlow(new RegistrationFlow(_state))
-    , _loginController(textField(this, "identifier"))
-    , _passwordController(textField(this, "securityKey"))
-    , _codeController(textField(this, "loginCode"))
-    , _nameController(textField(this, "firstName"))
-    , _surnameController(textField(this, "lastName"))
-    , _birthDateController(textField(this, "birthDate"))
-    , _telegramController(textField(this, "telegram"))
-    , _verifyCodeController(textField(this, "verifyCode")) {
+    , _currentStep(openingStep)
+    , _loginController(sharedField(this, "identifier"))
+    , _passwordController(sharedField(this, "securityKey")) {
+    _passwordController->setLabel(QStringLiteral("> SECURITY_KEY:"));
+    _passwordController->setPassword(true);
+    const auto isOpen = [this] { return _isOpen(); };
+    _completion = new LoginCompletion(services, isOpen, this);
+    _loginFlow = new LoginFlow(services, _completion, isOpen, this);
+    _registrationFlow = new RegistrationFlow(services, _completion, isOpen, this);
+    _flows = {_loginFlow, _registrationFlow, _completion};
+
     auto *column = new QWidget;
     _column = new QVBoxLayout(column);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(0);
-    _header = headingLabel();
-    _header->setObjectName(QStringLiteral("heading"));
-    _column->addWidget(_header);
-    _column->addSpacing(30);
-    _errorLine = errorLabel();
-    _errorLine->setObjectName(QStringLiteral("errorLine"));
-    _column->addWidget(_errorLine);
-    _viewIndex = _column->count();
     _continueLink =
         new TextLink(QStringLiteral("[ ВОЙТИ БЕЗ СОХРАНЕНИЯ ]"), Theme::amber, linkPixelSize);
     _continueLink->setObjectName(QStringLiteral("continueLink"));
     _continueLink->hide();
     _column->addWidget(_continueLink, 0, Qt::AlignHCenter);
     _column->addSpacing(30);
-    connect(_continueLink, &QAbstractButton::clicked, _state,
-            &AuthModalState::continueWithoutStoring);
+    connect(_continueLink, &QAbstractButton::clicked, _completion,
+            &LoginCompletion::continueWithoutStoring);
 
     _footer = new QWidget;
     auto *footerRow = new QHBoxLayout(_footer);
@@ -101,10 +78,10 @@ AuthModal::AuthModal(bool isLogin, QWidget *parent)
         if (_isOpen())
             emit cancelRequested();
     });
-    connect(_toggleLink, &QAbstractButton::clicked, _state, &AuthModalState::toggleMode);
+    connect(_toggleLink, &QAbstractButton::clicked, this, &AuthModal::_toggleMode);
 
     _sizeAnimation = new AnimatedHeight(column, resizeDuration);
-    _frame = new BracketContainer(_sizeAnimation, frameWidth, _getAccentColor());
+    _frame = new BracketContainer(_sizeAnimation, frameWidth, Theme::terminalGreen);
     // In a window too low for the whole frame, the frame scrolls (wheel, and the keyboard's focus)
     // instead of running off the window's edges.
     _scroll = new QScrollArea;
@@ -120,75 +97,79 @@ AuthModal::AuthModal(bool isLogin, QWidget *parent)
     auto *surface = new QVBoxLayout(this);
     surface->setContentsMargins(0, 0, 0, 0);
     surface->addWidget(_scroll);
-    connect(_state, &AuthModalState::stateChanged, this, &AuthModal::_refresh);
-    connect(_state, &AuthModalState::loginCompleted, this, &AuthModal::_leaveForConsole);
+
+    for (AuthFlow *flow : std::as_const(_flows)) {
+        connect(flow, &AuthFlow::errorMessageWritten, this, [this, flow] { _errorSource = flow; });
+        connect(flow, &AuthFlow::stateChanged, this, &AuthModal::_refresh);
+    }
+    connect(_loginFlow, &LoginFlow::codeDemanded, this, [this] { _showStep(AuthStep::login2FA); });
+    connect(_registrationFlow, &RegistrationFlow::registered, this,
+            [this] { _showStep(AuthStep::registerQR); });
+    connect(_completion, &LoginCompletion::loginCompleted, this, &AuthModal::_leaveForConsole);
     _refresh();
     _frame->resize(_frame->sizeHint());
 }
 
+bool AuthModal::isLoading() const {
+    return std::any_of(_flows.begin(), _flows.end(),
+                       [](const AuthFlow *flow) { return flow->isLoading(); });
+}
+
+std::optional<QString> AuthModal::errorMessage() const {
+    return _errorSource ? _errorSource->errorMessage() : std::nullopt;
+}
+
+std::optional<QString> AuthModal::dateError() const {
+    return _registrationFlow->dateError();
+}
+
+QString AuthModal::totpUri() const {
+    return _registrationFlow->totpUri();
+}
+
 QColor AuthModal::_getAccentColor() const {
-    switch (_state->currentStep()) {
-    case AuthStep::loginCreds:
-        return Theme::terminalGreen;
-    case AuthStep::registerInfo:
-        return Theme::cyan;
-    case AuthStep::login2FA:
-    case AuthStep::registerQR:
-    default:
-        return Theme::amber;
-    }
-}
-
-QWidget *AuthModal::_buildHeader() {
-    const AuthStep step = _state->currentStep();
-    const bool login = step == AuthStep::loginCreds || step == AuthStep::login2FA;
-    _header->setText(login ? QStringLiteral("АВТОРИЗАЦИЯ") : QStringLiteral("РЕГИСТРАЦИЯ"));
-    Labels::setTextColor(_header, _getAccentColor());
-    return _header;
-}
-
-QWidget *AuthModal::_buildError() {
-    _errorLine->setText(QStringLiteral(">> ") + _state->errorMessage().value_or(QString()));
-    return _errorLine;
+    return _shownView->accentColor();
 }
 
 QWidget *AuthModal::_buildFooter() {
-    const AuthStep step = _state->currentStep();
-    const bool hasFooter = step == AuthStep::loginCreds || step == AuthStep::registerInfo;
+    const bool hasFooter =
+        _currentStep == AuthStep::loginCreds || _currentStep == AuthStep::registerInfo;
     _footer->setVisible(hasFooter);
-    _toggleLink->setText(step == AuthStep::loginCreds ? QStringLiteral("НЕТ ДОСТУПА? [ ЗАПРОС ]")
-                                                      : QStringLiteral("ЕСТЬ ДОСТУП? [ ВХОД ]"));
+    _toggleLink->setText(_currentStep == AuthStep::loginCreds
+                             ? QStringLiteral("НЕТ ДОСТУПА? [ ЗАПРОС ]")
+                             : QStringLiteral("ЕСТЬ ДОСТУП? [ ВХОД ]"));
     _toggleLink->updateGeometry();
     return _footer;
 }
 
-void AuthModal::_refresh() {
-    _frame->setColor(_getAccentColor());
-    _buildHeader();
-    _errorLine->setVisible(_state->errorMessage().has_value());
-    if (_state->errorMessage())
-        _buildError();
-    QWidget *current = _currentView();
-    for (const StepView *view :
-         {&_loginCredsView, &_login2FAView, &_registerInfoView, &_registerQRView})
-        if (view->widget)
-            view->widget->setVisible(view->widget == current);
-    _continueLink->setVisible(_state->hasUnstoredLogin() && !_state->isLoading());
-    _buildFooter();
-
-    const AuthStep step = _state->currentStep();
-    const StepView &view = _stepView(step);
-    view.button->setText(_state->hasUnstoredLogin() ? retryStoreCaption : view.caption);
-    _chainFocus(view);
-    if (_focusedStep != step) {
-        _focusedStep = step;
-        view.focusOrder.first()->setFocus();
-        _scroll->ensureWidgetVisible(view.focusOrder.first());
+template <typename View, typename Flow> View *AuthModal::_makeView(View *&view, Flow *flow) {
+    if (!view) {
+        view = new View(flow, SharedFields{_loginController, _passwordController});
+        _column->insertWidget(0, view); // above the onward link and the footer
+        connect(view, &AuthStepView::storeRetryRequested, _completion,
+                [this] { runDetached(_completion->retryTokenStore()); });
     }
+    return view;
 }
 
-QWidget *AuthModal::_currentView() {
-    switch (_state->currentStep()) {
+LoginCredsView *AuthModal::_viewLoginCreds() {
+    return _makeView(_loginCredsView, _loginFlow);
+}
+
+Login2FAView *AuthModal::_viewLogin2FA() {
+    return _makeView(_login2FAView, _loginFlow);
+}
+
+RegisterInfoView *AuthModal::_viewRegisterInfo() {
+    return _makeView(_registerInfoView, _registrationFlow);
+}
+
+RegisterQRView *AuthModal::_viewRegisterQR() {
+    return _makeView(_registerQRView, _registrationFlow);
+}
+
+AuthStepView *AuthModal::_currentView() {
+    switch (_currentStep) {
     case AuthStep::loginCreds:
         return _viewLoginCreds();
     case AuthStep::login2FA:
@@ -201,90 +182,49 @@ QWidget *AuthModal::_currentView() {
     }
 }
 
-AuthModal::StepView &AuthModal::_stepView(AuthStep step) {
-    switch (step) {
-    case AuthStep::loginCreds:
-        return _loginCredsView;
-    case AuthStep::login2FA:
-        return _login2FAView;
-    case AuthStep::registerInfo:
-        return _registerInfoView;
-    case AuthStep::registerQR:
-    default:
-        return _registerQRView;
+// An answer applies to whatever the dialog shows when it arrives: a step that a flow moves on
+// to is shown even when the operator turned to the other mode meanwhile.
+void AuthModal::_showStep(AuthStep step) {
+    _currentStep = step;
+    _refresh();
+}
+
+// Between log-in and registration; clears the error line and leaves a refused store behind.
+// The texts of all fields, the birth date's error and a request under way stay as they are.
+void AuthModal::_toggleMode() {
+    _currentStep =
+        _currentStep == AuthStep::loginCreds ? AuthStep::registerInfo : AuthStep::loginCreds;
+    _errorSource = nullptr;
+    _completion->dropUnstoredLogin();
+    _refresh();
+}
+
+void AuthModal::_refresh() {
+    AuthStepView *current = _currentView();
+    _shownView = current;
+    for (AuthStepView *view : std::initializer_list<AuthStepView *>{
+             _loginCredsView, _login2FAView, _registerInfoView, _registerQRView})
+        if (view)
+            view->setVisible(view == current);
+    _frame->setColor(current->accentColor());
+    current->refresh();
+    const bool unstoredLogin = _completion->hasUnstoredLogin();
+    current->showFrame(
+        {.errorMessage = errorMessage(), .isLoading = isLoading(), .retriesStore = unstoredLogin});
+    _continueLink->setVisible(unstoredLogin && !isLoading());
+    _buildFooter();
+
+    _chainFocus(current);
+    if (_focusedStep != _currentStep) {
+        _focusedStep = _currentStep;
+        current->focusOrder().first()->setFocus();
+        _scroll->ensureWidgetVisible(current->focusOrder().first());
     }
 }
 
-void AuthModal::_beginView(StepView &view) {
-    view.widget = new QWidget;
-    view.column = new QVBoxLayout(view.widget);
-    view.column->setContentsMargins(0, 0, 0, 0);
-    view.column->setSpacing(0);
-    _column->insertWidget(_viewIndex, view.widget);
-}
-
-QBoxLayout *AuthModal::_addSlot(StepView &view) {
-    auto *slot = new QVBoxLayout;
-    slot->setContentsMargins(0, 0, 0, 0);
-    view.column->addLayout(slot);
-    return slot;
-}
-
-void AuthModal::_addAction(StepView &view, HackerButton *button, BusyIndicator *busy,
-                           StepAction action) {
-    view.button = button;
-    view.caption = button->text();
-    // While a completed log-in waits for its token to be stored, the button retries the store
-    // instead of asking the service again.
-    connect(button, &QAbstractButton::clicked, this, [this, action] {
-        if (_state->hasUnstoredLogin())
-            runDetached(_state->retryTokenStore());
-        else
-            (this->*action)();
-    });
-    view.busy = busy;
-    // A click leaves the focus in the field; the keyboard still reaches the button with Tab.
-    button->setFocusPolicy(Qt::TabFocus);
-    view.column->addWidget(button);
-    if (busy) {
-        const bool circle = busy->shape() == BusyIndicator::Shape::circle;
-        view.column->addWidget(busy, 0, circle ? Qt::AlignHCenter : Qt::Alignment());
-        busy->hide();
-    }
-    view.focusOrder << button;
-}
-
-void AuthModal::_showBusyState(StepView &view) {
-    if (!view.busy)
-        return;
-    view.busy->setVisible(_state->isLoading());
-    view.button->setVisible(!_state->isLoading());
-}
-
-void AuthModal::_placeSharedFields(StepView &view, const QColor &accent,
-                                   const QString &identifierLabel) {
-    const std::pair<HackerInput *, QBoxLayout *> places[] = {
-        {_loginController, view.identifierSlot}, {_passwordController, view.keySlot}};
-    for (const auto &[field, slot] : places) {
-        if (slot->indexOf(field) < 0) {
-            for (const StepView *other : {&_loginCredsView, &_registerInfoView})
-                for (QBoxLayout *otherSlot : {other->identifierSlot, other->keySlot})
-                    if (otherSlot)
-                        otherSlot->removeWidget(field);
-            slot->addWidget(field);
-            field->show();
-        }
-        field->setColor(accent);
-    }
-    _loginController->setLabel(identifierLabel);
-    _loginController->setPassword(false);
-    _passwordController->setLabel(QStringLiteral("> SECURITY_KEY:"));
-    _passwordController->setPassword(true);
-}
-
-void AuthModal::_chainFocus(const StepView &view) {
+void AuthModal::_chainFocus(const AuthStepView *view) {
     QList<QWidget *> chain;
-    for (QWidget *widget : view.focusOrder)
+    for (QWidget *widget : view->focusOrder())
         chain << (widget->focusProxy() ? widget->focusProxy() : widget);
     chain << _continueLink << _cancelLink << _toggleLink;
     for (qsizetype i = 1; i < chain.size(); ++i)
@@ -339,20 +279,18 @@ void AuthModal::keyPressEvent(QKeyEvent *event) {
 // Enter does what the step's button does, and nothing while a progress indicator stands in
 // its place, nor once the dialog is closing.
 void AuthModal::_runStepAction() {
-    if (!_isOpen())
-        return;
-    const StepView &view = _stepView(_state->currentStep());
-    if (view.button && view.button->isVisibleTo(view.widget))
-        view.button->click();
+    if (_isOpen())
+        _shownView->pressButton();
 }
 
 bool AuthModal::_isOpen() const {
     return ScreenHost::isOpenDialog(this);
 }
 
-void AuthModal::_leaveForConsole(const ConsoleProfile &console, Welcome welcome) {
-    if (welcome == Welcome::registration) {
-        _verifyCodeController->setText(QString());
+void AuthModal::_leaveForConsole(const ConsoleProfile &console, LoginCompletion::Welcome welcome) {
+    if (welcome == LoginCompletion::Welcome::registration) {
+        if (_registerQRView)
+            _registerQRView->clearCode();
         _passwordController->setText(QString());
     }
     emit loginCompleted(console, welcome);

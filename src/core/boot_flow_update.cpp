@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <optional>
 
+#include "protocol/service_protocol.h"
 #include "services/diagnostic_output.h"
 #include "services/installer_download.h"
 #include "services/services.h"
@@ -98,10 +99,9 @@ QCoro::Task<> BootFlow::_checkForUpdates() {
     }
     const QJsonObject data = result.data.toObject();
 
-    const QString latestVersionKey = QStringLiteral("latest_version");
-    const QJsonValue latestVersion = data.value(latestVersionKey);
-    const QString latestVersionText =
-        jsonToMapText(latestVersion, result.keyOrder, jsonPointerChild({}, latestVersionKey));
+    const QJsonValue latestVersion = data.value(protocol::field::latestVersion);
+    const QString latestVersionText = jsonToMapText(
+        latestVersion, result.keyOrder, jsonPointerChild({}, protocol::field::latestVersion));
     printDiagnosticLine(QStringLiteral("[DEBUG] ВЕРСИЯ НА СЕРВЕРЕ: ") + latestVersionText);
     if (latestVersion.isString() && latestVersion.toString() == runningVersion) {
         printDiagnosticLine(QStringLiteral("[DEBUG] ОБНОВЛЕНИЕ НЕ ТРЕБУЕТСЯ."));
@@ -115,12 +115,11 @@ QCoro::Task<> BootFlow::_checkForUpdates() {
     if (!self)
         co_return;
 
-    const QString downloadUrlKey = QStringLiteral("download_url");
-    const QJsonValue downloadUrl = data.value(downloadUrlKey);
+    const QJsonValue downloadUrl = data.value(protocol::field::downloadUrl);
     if (!downloadUrl.isString()) {
-        printCheckFailure(
-            QStringLiteral("download_url is not text: ") +
-            jsonToMapText(downloadUrl, result.keyOrder, jsonPointerChild({}, downloadUrlKey)));
+        printCheckFailure(QStringLiteral("download_url is not text: ") +
+                          jsonToMapText(downloadUrl, result.keyOrder,
+                                        jsonPointerChild({}, protocol::field::downloadUrl)));
         co_return;
     }
     if (_services.platform.installsOwnUpdates())

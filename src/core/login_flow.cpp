@@ -1,31 +1,28 @@
 #include "core/login_flow.h"
 
-#include <QPointer>
+#include "core/login_completion.h"
+#include "protocol/service_protocol.h"
+#include "services/services.h"
 
-#include "core/auth_modal_state.h"
-#include "services/api_service.h"
-
-namespace {
-
-const QString secondFactorDemand = QStringLiteral("ТРЕБУЕТСЯ КОД 2FA");
-
-} // namespace
-
-LoginFlow::LoginFlow(AuthModalState *state)
-    : QObject(state)
-    , _state(state) {}
+LoginFlow::LoginFlow(Services &services, LoginCompletion *completion, std::function<bool()> isOpen,
+                     QObject *parent)
+    : AuthFlow(std::move(isOpen), parent)
+    , _services(services)
+    , _completion(completion) {}
 
 QCoro::Task<> LoginFlow::submitCredentials(QString identifier, QString securityKey) {
     if (identifier.isEmpty() || securityKey.isEmpty()) {
-        _state->showError(QStringLiteral("КЛЮЧИ ДОСТУПА НЕ ВВЕДЕНЫ"));
+        _showError(QStringLiteral("КЛЮЧИ ДОСТУПА НЕ ВВЕДЕНЫ"));
         co_return;
     }
-    _state->beginRequest();
+    _beginRequest();
     const QPointer<LoginFlow> self(this);
-    const QPointer<AuthModalState> state(_state);
-    const ApiResult result = co_await ApiService::login(identifierAsSent(identifier), securityKey);
+    const QPointer<LoginCompletion> completion = _completion;
+    SecureStorage &storage = _services.storage;
+    const ApiResult result =
+        co_await _services.api.login(identifierAsSent(identifier), securityKey);
     if (result.success && result.data.isObject())
-        AuthModalState::finishLogin(state, result.data.toObject());
+        LoginCompletion::finish(storage, completion, result.data.toObject());
     if (!self)
         co_return;
     _applyCredentialsAnswer(result);
@@ -35,13 +32,14 @@ QCoro::Task<> LoginFlow::submitCredentials(QString identifier, QString securityK
 QCoro::Task<> LoginFlow::submitCode(QString identifier, QString securityKey, QString code) {
     if (code.size() < oneTimeCodeLength)
         co_return;
-    _state->beginRequest();
+    _beginRequest();
     const QPointer<LoginFlow> self(this);
-    const QPointer<AuthModalState> state(_state);
+    const QPointer<LoginCompletion> completion = _completion;
+    SecureStorage &storage = _services.storage;
     const ApiResult result =
-        co_await ApiService::login(identifierAsSent(identifier), securityKey, code.trimmed());
+        co_await _services.api.login(identifierAsSent(identifier), securityKey, code.trimmed());
     if (result.success && result.data.isObject())
-        AuthModalState::finishLogin(state, result.data.toObject());
+        LoginCompletion::finish(storage, completion, result.data.toObject());
     if (!self)
         co_return;
     _applyCodeAnswer(result);
@@ -49,26 +47,27 @@ QCoro::Task<> LoginFlow::submitCode(QString identifier, QString securityKey, QSt
 }
 
 void LoginFlow::_applyCredentialsAnswer(const ApiResult &result) {
-    if (!_state->isOpen())
+    if (!isOpen())
         return;
-    if (!result.success && result.error == QJsonValue(secondFactorDemand))
-        _state->endRequestAt(AuthStep::login2FA);
-    else if (!result.success)
-        _state->endRequestWithError(AuthModalState::failureText(result, QStringLiteral("ОТКАЗ")));
-    else if (!result.data.isObject())
-        _state->endRequestWithError(QStringLiteral("КРИТИЧЕСКАЯ ОШИБКА СЕТИ"));
-    else
-        _state->endRequest();
+    if (!result.success && result.error == QJsonValue(protocol::refusal::codeRequired)) {
+        _endRequest();
+        emit codeDemanded();
+    } else if (!result.success) {
+        _endRequestWithError(failureText(result, QStringLiteral("ОТКАЗ")));
+    } else if (!result.data.isObject()) {
+        _endRequestWithError(QStringLiteral("КРИТИЧЕСКАЯ ОШИБКА СЕТИ"));
+    } else {
+        _endRequest();
+    }
 }
 
 void LoginFlow::_applyCodeAnswer(const ApiResult &result) {
-    if (!_state->isOpen())
+    if (!isOpen())
         return;
     if (!result.success)
-        _state->endRequestWithError(
-            AuthModalState::failureText(result, QStringLiteral("КОД НЕВЕРЕН")));
+        _endRequestWithError(failureText(result, QStringLiteral("КОД НЕВЕРЕН")));
     else if (!result.data.isObject())
-        _state->endRequestWithError(QStringLiteral("ПОТЕРЯ СВЯЗИ"));
+        _endRequestWithError(QStringLiteral("ПОТЕРЯ СВЯЗИ"));
     else
-        _state->endRequest();
+        _endRequest();
 }

@@ -1,25 +1,31 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QObject>
+#include <QPointer>
 #include <QString>
 
-class AuthModalState;
+#include "core/auth_flow.h"
+
+class LoginCompletion;
 struct ApiResult;
+struct Services;
 
 // The log-in with identifier and security key and, when the service demands it, the six-digit
-// one-time code. It writes the dialog's shared state and hands a successful log-in to the state's
-// common end. A child of that state, so it never outlives what it writes.
-class LoginFlow : public QObject {
+// one-time code. A successful log-in goes on to the dialog's common end of every log-in.
+class LoginFlow : public AuthFlow {
     Q_OBJECT
 public:
-    explicit LoginFlow(AuthModalState *state);
+    // The log-in asks the services' client; they outlive the flow.
+    LoginFlow(Services &services, LoginCompletion *completion, std::function<bool()> isOpen,
+              QObject *parent = nullptr);
 
     // The texts as typed; identifier and key are sent again with the code.
     QCoro::Task<> submitCredentials(QString identifier, QString securityKey);
     QCoro::Task<> submitCode(QString identifier, QString securityKey, QString code);
 
 signals:
+    // The service wants the one-time code before it lets the operator in.
+    void codeDemanded();
     // The service's answer to a request has been dealt with, also when the dialog closed while
     // it was on its way (and so the answer changed nothing).
     void answered();
@@ -28,5 +34,6 @@ private:
     void _applyCredentialsAnswer(const ApiResult &result);
     void _applyCodeAnswer(const ApiResult &result);
 
-    AuthModalState *_state;
+    Services &_services;
+    QPointer<LoginCompletion> _completion;
 };

@@ -1,20 +1,21 @@
 #include "core/registration_flow.h"
 
-#include <QPointer>
-
 #include "core/age_check.h"
-#include "core/auth_modal_state.h"
 #include "core/local_clock.h"
-#include "services/api_service.h"
+#include "core/login_completion.h"
+#include "protocol/service_protocol.h"
+#include "services/services.h"
 
-RegistrationFlow::RegistrationFlow(AuthModalState *state)
-    : QObject(state)
-    , _state(state) {}
+RegistrationFlow::RegistrationFlow(Services &services, LoginCompletion *completion,
+                                   std::function<bool()> isOpen, QObject *parent)
+    : AuthFlow(std::move(isOpen), parent)
+    , _services(services)
+    , _completion(completion) {}
 
 bool RegistrationFlow::_validateAge(const QString &birthDate) {
     std::optional<QString> refusal = AgeCheck::refusal(birthDate, LocalClock::today());
     const bool oldEnough = !refusal;
-    _state->setDateError(std::move(refusal));
+    _setState([&] { _dateError = std::move(refusal); });
     return oldEnough;
 }
 
@@ -23,50 +24,52 @@ QCoro::Task<> RegistrationFlow::submitForm(RegistrationForm form) {
         co_return;
     // Last name and handle may stay empty.
     if (form.identifier.isEmpty() || form.firstName.isEmpty() || form.securityKey.isEmpty()) {
-        _state->showError(QStringLiteral("ЗАПОЛНИТЕ ВСЕ ПОЛЯ СИСТЕМЫ"));
+        _showError(QStringLiteral("ЗАПОЛНИТЕ ВСЕ ПОЛЯ СИСТЕМЫ"));
         co_return;
     }
-    _state->beginRequest();
+    _beginRequest();
     const QPointer<RegistrationFlow> self(this);
     const OrderedJsonFields fields{
-        {QStringLiteral("login"), identifierAsSent(form.identifier)},
-        {QStringLiteral("password"), form.securityKey},
-        {QStringLiteral("first_name"), form.firstName.trimmed()},
-        {QStringLiteral("last_name"), form.lastName.trimmed()},
-        {QStringLiteral("birth_date"), form.birthDate},
-        {QStringLiteral("telegram"), form.telegram.trimmed()},
+        {protocol::field::login, identifierAsSent(form.identifier)},
+        {protocol::field::password, form.securityKey},
+        {protocol::field::firstName, form.firstName.trimmed()},
+        {protocol::field::lastName, form.lastName.trimmed()},
+        {protocol::field::birthDate, form.birthDate},
+        {protocol::field::telegram, form.telegram.trimmed()},
     };
-    const ApiResult result = co_await ApiService::registerUser(fields);
-    if (!self || !_state->isOpen())
+    const ApiResult result = co_await _services.api.registerUser(fields);
+    if (!self || !isOpen())
         co_return;
-    const QJsonValue uri = result.data.toObject().value(QStringLiteral("totp_uri"));
-    if (!result.success)
-        _state->endRequestWithError(
-            AuthModalState::failureText(result, QStringLiteral("ОШИБКА РЕГИСТРАЦИИ")));
-    else if (!result.data.isObject() || !(uri.isString() || uri.isNull() || uri.isUndefined()))
-        _state->endRequestWithError(QStringLiteral("СЕРВЕР НЕ ОТВЕЧАЕТ"));
-    else
-        _state->endRequestAtEnrolment(uri.toString());
+    const QJsonValue uri = result.data.toObject().value(protocol::field::totpUri);
+    if (!result.success) {
+        _endRequestWithError(failureText(result, QStringLiteral("ОШИБКА РЕГИСТРАЦИИ")));
+    } else if (!result.data.isObject() || !(uri.isString() || uri.isNull() || uri.isUndefined())) {
+        _endRequestWithError(QStringLiteral("СЕРВЕР НЕ ОТВЕЧАЕТ"));
+    } else {
+        _endRequest([&] { _totpUri = uri.toString(); });
+        emit registered();
+    }
 }
 
 QCoro::Task<> RegistrationFlow::verifyCode(QString identifier, QString code) {
     if (code.size() < oneTimeCodeLength)
         co_return;
-    _state->beginRequest();
+    _beginRequest();
     const QPointer<RegistrationFlow> self(this);
-    const QPointer<AuthModalState> state(_state);
+    const QPointer<LoginCompletion> completion = _completion;
+    SecureStorage &storage = _services.storage;
     const ApiResult result =
-        co_await ApiService::verifyRegister(identifierAsSent(identifier), code.trimmed());
+        co_await _services.api.verifyRegister(identifierAsSent(identifier), code.trimmed());
     const bool usable = result.success && result.data.isObject();
     if (usable)
-        AuthModalState::finishLogin(state, result.data.toObject(),
-                                    AuthModalState::Welcome::registration);
-    if (!self || !_state->isOpen())
+        LoginCompletion::finish(storage, completion, result.data.toObject(),
+                                LoginCompletion::Welcome::registration);
+    if (!self || !isOpen())
         co_return;
     if (!result.success)
-        _state->endRequestWithError(AuthModalState::failureText(result, QStringLiteral("ОТКАЗ")));
+        _endRequestWithError(failureText(result, QStringLiteral("ОТКАЗ")));
     else if (!usable)
-        _state->endRequestWithError(QStringLiteral("ОШИБКА СИНХРОНИЗАЦИИ"));
+        _endRequestWithError(QStringLiteral("ОШИБКА СИНХРОНИЗАЦИИ"));
     else
-        _state->endRequest();
+        _endRequest();
 }

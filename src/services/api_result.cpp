@@ -5,12 +5,12 @@
 #include <QSet>
 #include <QStringList>
 
+#include "protocol/service_protocol.h"
 #include "services/json_text.h"
 
 namespace {
 
 // Results are printed as diagnostics; the log-in token they may carry must never be.
-const QString secretKey = QStringLiteral("token");
 const QString hiddenValue = QStringLiteral("***");
 
 } // namespace
@@ -30,9 +30,10 @@ QString jsonToMapText(const QJsonValue &value, const JsonKeyOrder &order, const 
         QStringList entries;
         for (const QString &key : std::as_const(keys))
             entries << key + QStringLiteral(": ") +
-                           (key == secretKey ? hiddenValue
-                                             : jsonToMapText(object.value(key), order,
-                                                             jsonPointerChild(pointer, key)));
+                           (key == protocol::field::token
+                                ? hiddenValue
+                                : jsonToMapText(object.value(key), order,
+                                                jsonPointerChild(pointer, key)));
         return QLatin1Char('{') + entries.join(QStringLiteral(", ")) + QLatin1Char('}');
     }
     case QJsonValue::Array: {

@@ -13,12 +13,23 @@ struct ApiResult {
     QJsonValue error;
     // The order in which the service sent the keys of data, or of error.
     JsonKeyOrder keyOrder;
+    // The reply itself, so that a caller can read more of a refusal than its error: the HTTP
+    // status (0 when no reply came) and the whole body as decoded JSON (undefined when it could
+    // not be decoded or was not read).
+    int status = 0;
+    QJsonValue body = QJsonValue::Undefined;
 
     static ApiResult ok(const QJsonValue &data, JsonKeyOrder keyOrder = {}) {
         return {true, data, {}, std::move(keyOrder)};
     }
     static ApiResult failure(const QJsonValue &error, JsonKeyOrder keyOrder = {}) {
         return {false, {}, error, std::move(keyOrder)};
+    }
+    // This result with the reply it was made of.
+    ApiResult withReply(int replyStatus, const QJsonValue &replyBody) && {
+        status = replyStatus;
+        body = replyBody;
+        return std::move(*this);
     }
 
     // The text form of the result as a map, e.g. "{success: false, error: SERVER_ERROR}", with

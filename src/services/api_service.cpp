@@ -3,36 +3,16 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include "protocol/service_protocol.h"
 #include "services/http_exchange.h"
 #include "services/reply_decoding.h"
-
-namespace {
-
-QList<const ApiService *> &liveClients() {
-    // Never destroyed: a client made by a static outlives every other static.
-    static auto *clients = new QList<const ApiService *>;
-    return *clients;
-}
-
-const ApiService &dialogClient() {
-    Q_ASSERT(!liveClients().isEmpty());
-    return *liveClients().constLast();
-}
-
-} // namespace
 
 QString ApiService::builtInBaseUrl() {
     return QStringLiteral(DROVIK_BASE_URL);
 }
 
 ApiService::ApiService(QString baseUrl)
-    : _baseUrl(std::move(baseUrl)) {
-    liveClients().append(this);
-}
-
-ApiService::~ApiService() {
-    liveClients().removeOne(this);
-}
+    : _baseUrl(std::move(baseUrl)) {}
 
 QUrl ApiService::_endpointUrl(const QString &path) const {
     return QUrl(_baseUrl + QLatin1Char('/') + path);
@@ -58,39 +38,38 @@ QCoro::Task<ApiResult> ApiService::post(QString endpoint, OrderedJsonFields body
 }
 
 QCoro::Task<ApiResult> ApiService::autoLogin(QString token) const {
-    return post(QStringLiteral("auto_login"), {{QStringLiteral("token"), token}});
+    return post(protocol::endpoint::autoLogin, {{protocol::field::token, token}});
 }
 
 QCoro::Task<ApiResult> ApiService::login(QString identifier, QString securityKey,
-                                         std::optional<QString> totpCode) {
+                                         std::optional<QString> totpCode) const {
     const QJsonValue code =
         totpCode ? QJsonValue(totpCode->trimmed()) : QJsonValue(QJsonValue::Null);
-    return dialogClient().post(QStringLiteral("login"),
-                               {{QStringLiteral("login"), identifier.trimmed().toLower()},
-                                {QStringLiteral("password"), securityKey},
-                                {QStringLiteral("totp_code"), code}});
+    return post(protocol::endpoint::login,
+                {{protocol::field::login, identifier.trimmed().toLower()},
+                 {protocol::field::password, securityKey},
+                 {protocol::field::totpCode, code}});
 }
 
-QCoro::Task<ApiResult> ApiService::registerUser(OrderedJsonFields fields) {
-    return dialogClient().post(QStringLiteral("register"), std::move(fields));
+QCoro::Task<ApiResult> ApiService::registerUser(OrderedJsonFields fields) const {
+    return post(protocol::endpoint::registration, std::move(fields));
 }
 
-QCoro::Task<ApiResult> ApiService::verifyRegister(QString identifier, QString code) {
-    return dialogClient().post(QStringLiteral("register/verify"),
-                               {{QStringLiteral("login"), identifier.trimmed().toLower()},
-                                {QStringLiteral("code"), code.trimmed()}});
+QCoro::Task<ApiResult> ApiService::verifyRegister(QString identifier, QString code) const {
+    return post(protocol::endpoint::verifyRegistration,
+                {{protocol::field::login, identifier.trimmed().toLower()},
+                 {protocol::field::code, code.trimmed()}});
 }
 
 QCoro::Task<ApiResult> ApiService::acceptLegal(QString username, QString token) const {
-    return post(QStringLiteral("legal/accept"), {{QStringLiteral("username"), username}},
+    return post(protocol::endpoint::acceptLegal, {{protocol::field::username, username}},
                 std::move(token));
 }
 
 QCoro::Task<ApiResult> ApiService::checkUpdate() const {
     // The path already begins with "/", so it is appended to the base as it stands.
     const HttpOutcome outcome = co_await exchangeJson(
-        HttpMethod::get, QUrl(_baseUrl + QStringLiteral("/system/check_update")), {},
-        requestDeadline);
+        HttpMethod::get, QUrl(_baseUrl + protocol::endpoint::checkUpdate), {}, requestDeadline);
     if (!outcome.reply)
         co_return ApiResult::failure(outcome.failure);
     co_return updateResultFromReply(outcome.reply->status, outcome.reply->contentType,

@@ -23,7 +23,6 @@ public:
 
     // `baseUrl`: an origin, without a path or a trailing slash.
     explicit ApiService(QString baseUrl);
-    ~ApiService();
     ApiService(const ApiService &) = delete;
     ApiService &operator=(const ApiService &) = delete;
 
@@ -33,12 +32,10 @@ public:
     QCoro::Task<ApiResult> post(QString endpoint, OrderedJsonFields body,
                                 QString bearerToken = {}) const;
     QCoro::Task<ApiResult> autoLogin(QString token) const;
-    // The dialog's calls go to the client made last that still exists, until the dialog is
-    // handed its services like every other screen.
-    static QCoro::Task<ApiResult> login(QString identifier, QString securityKey,
-                                        std::optional<QString> totpCode = std::nullopt);
-    static QCoro::Task<ApiResult> registerUser(OrderedJsonFields fields);
-    static QCoro::Task<ApiResult> verifyRegister(QString identifier, QString code);
+    QCoro::Task<ApiResult> login(QString identifier, QString securityKey,
+                                 std::optional<QString> totpCode = std::nullopt) const;
+    QCoro::Task<ApiResult> registerUser(OrderedJsonFields fields) const;
+    QCoro::Task<ApiResult> verifyRegister(QString identifier, QString code) const;
     // The one request that carries a credential beside its body: the operator's log-in token
     // proves who signs, so that nobody signs for an operator named at will (the body stays as
     // it was, for a service that reads only the body).

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "protocol/service_protocol.h"
 #include "services/json_text.h"
 
 namespace {
@@ -23,26 +24,26 @@ std::optional<QString> nameFrom(const QJsonValue &value, const QString &fallback
 } // namespace
 
 std::optional<ConsoleProfile> consoleProfileFrom(const QJsonObject &profile, NameForm form) {
-    const QJsonValue username = profile.value(QStringLiteral("username"));
+    const QJsonValue username = profile.value(protocol::field::username);
     if (!username.isString())
         return std::nullopt;
     const auto firstName =
-        nameFrom(profile.value(QStringLiteral("first_name")), QStringLiteral("UNKNOWN"), form);
+        nameFrom(profile.value(protocol::field::firstName), QStringLiteral("UNKNOWN"), form);
     const auto lastName =
-        nameFrom(profile.value(QStringLiteral("last_name")), QStringLiteral("AGENT"), form);
+        nameFrom(profile.value(protocol::field::lastName), QStringLiteral("AGENT"), form);
     if (!firstName || !lastName)
         return std::nullopt;
 
-    const QJsonValue level = profile.value(QStringLiteral("level"));
-    const QJsonValue avatar = profile.value(QStringLiteral("avatar"));
+    const QJsonValue level = profile.value(protocol::field::level);
+    const QJsonValue avatar = profile.value(protocol::field::avatar);
     return ConsoleProfile{
         username.toString(),
         isAbsent(level) ? QStringLiteral("0") : jsonScalarText(level),
         *firstName,
         *lastName,
         isAbsent(avatar) ? std::nullopt : std::optional<QString>(jsonScalarText(avatar)),
-        profile.value(QStringLiteral("legal_accepted")) == QJsonValue(true),
-        profile.value(QStringLiteral("token")).toString(),
+        profile.value(protocol::field::legalAccepted) == QJsonValue(true),
+        profile.value(protocol::field::token).toString(),
     };
 }
 

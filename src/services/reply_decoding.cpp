@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QStringDecoder>
 
+#include "protocol/service_protocol.h"
+
 namespace {
 
 QByteArray charsetOf(const QByteArray &contentType) {
@@ -21,6 +23,21 @@ QByteArray charsetOf(const QByteArray &contentType) {
 }
 
 const QString serverErrorText = QStringLiteral("ОШИБКА СЕРВЕРА");
+
+ApiResult postResultFromBody(int status, const DecodedBody &decoded) {
+    if (!decoded.json)
+        return ApiResult::failure(networkFailurePrefix + decoded.failure);
+    if (status == 200)
+        return ApiResult::ok(*decoded.json, decoded.keyOrder);
+    if (!decoded.json->isObject())
+        return ApiResult::failure(networkFailurePrefix +
+                                  QStringLiteral("error reply is not a JSON object"));
+    const QJsonValue error = decoded.json->toObject().value(protocol::field::error);
+    if (error.isNull() || error.isUndefined())
+        return ApiResult::failure(serverErrorText);
+    return ApiResult::failure(
+        error, jsonKeyOrderBelow(decoded.keyOrder, jsonPointerChild({}, protocol::field::error)));
+}
 
 } // namespace
 
@@ -51,25 +68,16 @@ DecodedBody decodeJsonBody(const QByteArray &contentType, const QByteArray &body
 
 ApiResult postResultFromReply(int status, const QByteArray &contentType, const QByteArray &body) {
     const DecodedBody decoded = decodeJsonBody(contentType, body);
-    if (!decoded.json)
-        return ApiResult::failure(networkFailurePrefix + decoded.failure);
-    if (status == 200)
-        return ApiResult::ok(*decoded.json, decoded.keyOrder);
-    if (!decoded.json->isObject())
-        return ApiResult::failure(networkFailurePrefix +
-                                  QStringLiteral("error reply is not a JSON object"));
-    const QJsonValue error = decoded.json->toObject().value(QStringLiteral("error"));
-    if (error.isNull() || error.isUndefined())
-        return ApiResult::failure(serverErrorText);
-    return ApiResult::failure(
-        error, jsonKeyOrderBelow(decoded.keyOrder, jsonPointerChild({}, QStringLiteral("error"))));
+    return postResultFromBody(status, decoded)
+        .withReply(status, decoded.json.value_or(QJsonValue::Undefined));
 }
 
 ApiResult updateResultFromReply(int status, const QByteArray &contentType, const QByteArray &body) {
     if (status != 200)
-        return ApiResult::failure(QStringLiteral("SERVER_ERROR"));
+        return ApiResult::failure(QStringLiteral("SERVER_ERROR"))
+            .withReply(status, QJsonValue::Undefined);
     const DecodedBody decoded = decodeJsonBody(contentType, body);
     if (!decoded.json)
-        return ApiResult::failure(decoded.failure);
-    return ApiResult::ok(*decoded.json, decoded.keyOrder);
+        return ApiResult::failure(decoded.failure).withReply(status, QJsonValue::Undefined);
+    return ApiResult::ok(*decoded.json, decoded.keyOrder).withReply(status, *decoded.json);
 }

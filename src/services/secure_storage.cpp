@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QList>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -46,12 +45,6 @@ bool isRefused(const QString &markerPath, const QString &token) {
     return !refused.isEmpty() && refused == digestOf(token);
 }
 
-QList<SecureStorage *> &liveStores() {
-    // Never destroyed: a store made by a static outlives every other static.
-    static auto *stores = new QList<SecureStorage *>;
-    return *stores;
-}
-
 } // namespace
 
 QString SecureStorage::defaultRefusalMarkerPath() {
@@ -61,13 +54,7 @@ QString SecureStorage::defaultRefusalMarkerPath() {
 
 SecureStorage::SecureStorage(std::unique_ptr<SecureStoreBackend> backend, QString refusalMarkerPath)
     : _backend(std::move(backend))
-    , _refusalMarkerPath(std::move(refusalMarkerPath)) {
-    liveStores().append(this);
-}
-
-SecureStorage::~SecureStorage() {
-    liveStores().removeOne(this);
-}
+    , _refusalMarkerPath(std::move(refusalMarkerPath)) {}
 
 QCoro::Task<std::optional<QString>> SecureStorage::getToken() {
     std::optional<QString> token;
@@ -89,11 +76,6 @@ QCoro::Task<std::optional<QString>> SecureStorage::getToken() {
 }
 
 QCoro::Task<> SecureStorage::saveToken(QString token) {
-    Q_ASSERT(!liveStores().isEmpty());
-    return liveStores().constLast()->_saveToken(std::move(token));
-}
-
-QCoro::Task<> SecureStorage::_saveToken(QString token) {
     try {
         co_await _backend->write(tokenKey, token);
     } catch (const SecureStorageError &error) {

@@ -33,7 +33,6 @@ public:
 
     explicit SecureStorage(std::unique_ptr<SecureStoreBackend> backend,
                            QString refusalMarkerPath = defaultRefusalMarkerPath());
-    ~SecureStorage();
     SecureStorage(const SecureStorage &) = delete;
     SecureStorage &operator=(const SecureStorage &) = delete;
 
@@ -42,9 +41,7 @@ public:
     // store now lets it, and yields absent either way.
     QCoro::Task<std::optional<QString>> getToken();
     // A write that fails refuses the token from then on, in case the store kept it after all.
-    // The dialog's write goes to the store made last that still exists, until the dialog is
-    // handed its services like every other screen.
-    static QCoro::Task<> saveToken(QString token);
+    QCoro::Task<> saveToken(QString token);
     // A removal that fails refuses `storedValue` from then on, so that the next start does not
     // log in with it.
     QCoro::Task<> deleteToken(QString storedValue = {});
@@ -52,8 +49,6 @@ public:
     QString refusalMarkerPath() const { return _refusalMarkerPath; }
 
 private:
-    QCoro::Task<> _saveToken(QString token);
-
     const std::unique_ptr<SecureStoreBackend> _backend;
     const QString _refusalMarkerPath;
 };

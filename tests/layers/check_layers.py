@@ -3,18 +3,20 @@
 
 check_layers.py SRC_DIR UI_HEADER_DIR...
 
-Each folder of SRC_DIR may include the project folders named for it below; core/ and services/
-(the core target) also may not include any header found in the UI_HEADER_DIRs (Qt Gui, Qt
-Widgets), whatever the spelling (<QWidget>, <QtWidgets/QWidget>, <QtGui>). Only platform/ may
-include an operating system's headers or reach Qt's native interfaces.
+Each folder of SRC_DIR may include the project folders named for it below; core/, services/ and
+protocol/ (the core target and the wire names below it) also may not include any header found in
+the UI_HEADER_DIRs (Qt Gui, Qt Widgets), whatever the spelling (<QWidget>, <QtWidgets/QWidget>,
+<QtGui>). Only platform/ may include an operating system's headers or reach Qt's native
+interfaces.
 """
 import pathlib
 import re
 import sys
 
 ALLOWED = {
-    "core": {"core", "services"},
-    "services": {"core", "services"},
+    "protocol": {"protocol"},
+    "core": {"core", "services", "protocol"},
+    "services": {"core", "services", "protocol"},
     "kit": {"kit", "core"},
     "boot": {"boot", "kit", "core", "services"},
     "auth": {"auth", "kit", "core", "services"},
@@ -22,7 +24,7 @@ ALLOWED = {
     "platform": {"platform", "kit", "core", "services"},
     "app": {"app", "platform", "boot", "auth", "console", "kit", "core", "services"},
 }
-CORE_FOLDERS = {"core", "services"}
+CORE_FOLDERS = {"core", "services", "protocol"}
 PLATFORM_FOLDER = "platform"
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 # POSIX, X11, fontconfig and Linux headers, the Windows API's, and Qt's platform headers.

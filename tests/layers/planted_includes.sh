@@ -19,6 +19,8 @@ plant kit/labels.h '#include <windows.h>'
 plant services/secure_storage.cpp '#include <sys/file.h>'
 plant kit/title_bar.cpp 'auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();'
 plant platform/linux/instance_lock.cpp '#include "app/drovik_app.h"'
+plant protocol/service_protocol.h '#include "services/api_result.h"'
+plant auth/welcome_screen.cpp '#include "protocol/service_protocol.h"'
 
 if output=$(python3 "$check" "$copy/src" "$@"); then
     echo "the check passed a tree with planted includes:"; echo "$output"; exit 1
@@ -29,8 +31,10 @@ for expected in 'core/age_check.h:.*<QWidget>' 'services/api_service.cpp:.*<QtGu
     'boot/boot_screen.cpp:.*auth/welcome_screen.h' 'console/legal_screen.cpp:.*app/drovik_app.h' \
     'app/navigator.cpp:.*<unistd.h>' 'kit/labels.h:.*<windows.h>' \
     'services/secure_storage.cpp:.*<sys/file.h>' 'kit/title_bar.cpp:.*native interfaces' \
-    'platform/linux/instance_lock.cpp:.*app/drovik_app.h'; do
+    'platform/linux/instance_lock.cpp:.*app/drovik_app.h' \
+    'protocol/service_protocol.h:.*services/api_result.h' \
+    'auth/welcome_screen.cpp:.*protocol/service_protocol.h'; do
     grep -q "$expected" <<<"$output" || { echo "not named: $expected"; exit 1; }
 done
-grep -q '^layer check: 12 finding' <<<"$output" || { echo "expected exactly 12 findings"; exit 1; }
+grep -q '^layer check: 14 finding' <<<"$output" || { echo "expected exactly 14 findings"; exit 1; }
 echo "every planted include was named"

@@ -80,17 +80,24 @@ struct AuthHarness {
         if (TextLink *target = link(name))
             QTest::mouseClick(target, Qt::LeftButton);
     }
+    // The label of that name in the step shown (each step has its own).
+    QLabel *shownLabel(const char *name) const {
+        if (!dialog)
+            return nullptr;
+        for (QLabel *label : dialog->findChildren<QLabel *>(QLatin1String(name)))
+            if (label->parentWidget()->isVisibleTo(dialog))
+                return label;
+        return nullptr;
+    }
     // The error line as shown, or "" while it is hidden.
     QString errorLine() const {
-        auto *line = dialog ? dialog->findChild<QLabel *>(QStringLiteral("errorLine")) : nullptr;
+        QLabel *line = shownLabel("errorLine");
         return line && line->isVisibleTo(dialog) ? line->text() : QString();
     }
     BracketContainer *frame() const {
         return dialog ? dialog->findChild<BracketContainer *>() : nullptr;
     }
-    QLabel *heading() const {
-        return dialog ? dialog->findChild<QLabel *>(QStringLiteral("heading")) : nullptr;
-    }
+    QLabel *heading() const { return shownLabel("heading"); }
 
     DrovikDashboardScreen *console() const {
         return qobject_cast<DrovikDashboardScreen *>(app->currentScreen());

@@ -1,16 +1,21 @@
 #pragma once
 
+#include <QCoroTimer>
 #include <QHash>
+#include <chrono>
 
 #include "services/secure_storage.h"
 
-// An in-memory secure store for tests; any operation can be made to fail.
+// An in-memory secure store for tests; any operation can be made to fail, and a write to take its
+// time, as a keyring's that asks for its password does.
 class MemoryStore final : public SecureStoreBackend {
 public:
     QHash<QString, QString> values;
     bool failReads = false;
     bool failWrites = false;
     bool failRemovals = false;
+    std::chrono::milliseconds writeTime{0};
+    int writesDone = 0;
 
     QCoro::Task<std::optional<QString>> read(QString key) override {
         if (failReads)
@@ -20,8 +25,10 @@ public:
     QCoro::Task<> write(QString key, QString value) override {
         if (failWrites)
             throw SecureStorageError("write refused");
+        if (writeTime.count() > 0)
+            co_await QCoro::sleepFor(writeTime);
         values.insert(key, value);
-        co_return;
+        ++writesDone;
     }
     QCoro::Task<> remove(QString key) override {
         if (failRemovals)

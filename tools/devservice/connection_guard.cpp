@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include "devservice_log.h"
+#include "protocol/service_protocol.h"
 #include "service_texts.h"
 
 namespace {
@@ -113,7 +114,7 @@ void ConnectionGuard::refuse(const RequestFraming::Refusal &refusal) {
     // Nothing more of this connection reaches the HTTP server.
     disconnect(_socket, &QTcpSocket::readyRead, nullptr, nullptr);
     disconnect(_socket, &QTcpSocket::bytesWritten, this, nullptr);
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("error"), refusal.text}})
+    const QByteArray body = QJsonDocument(QJsonObject{{protocol::field::error, refusal.text}})
                                 .toJson(QJsonDocument::Compact);
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(refusal.status) + ' ' + refusal.reason +

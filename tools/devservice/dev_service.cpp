@@ -10,6 +10,7 @@
 #include "cpu_slices.h"
 #include "devservice_log.h"
 #include "json_fields.h"
+#include "protocol/service_protocol.h"
 #include "registration_form.h"
 #include "service_texts.h"
 #include "session_token.h"
@@ -76,7 +77,7 @@ auto onDigestThread(QThreadPool &pool, Function function, Args... args) {
 } // namespace
 
 ServiceReply ServiceReply::error(int status, const QString &text) {
-    return {status, QJsonObject{{QStringLiteral("error"), text}}};
+    return {status, QJsonObject{{protocol::field::error, text}}};
 }
 
 DevService::DevService(UserStore &store, ServiceSettings settings)
@@ -95,11 +96,11 @@ DevService::~DevService() {
 
 const QList<QPair<QString, DevService::Handler>> &DevService::routes() {
     static const QList<QPair<QString, Handler>> table = {
-        {QStringLiteral("auto_login"), &DevService::autoLogin},
-        {QStringLiteral("login"), &DevService::login},
-        {QStringLiteral("register"), &DevService::registerUser},
-        {QStringLiteral("register/verify"), &DevService::verifyRegistration},
-        {QStringLiteral("legal/accept"), nullptr}, // takes the bearer token too: see post()
+        {protocol::endpoint::autoLogin, &DevService::autoLogin},
+        {protocol::endpoint::login, &DevService::login},
+        {protocol::endpoint::registration, &DevService::registerUser},
+        {protocol::endpoint::verifyRegistration, &DevService::verifyRegistration},
+        {protocol::endpoint::acceptLegal, nullptr}, // takes the bearer token too: see post()
     };
     return table;
 }
@@ -128,18 +129,18 @@ QCoro::Task<ServiceReply> DevService::post(QString endpoint, QByteArray body, QS
 }
 
 ServiceReply DevService::checkUpdate(const QString &downloadUrl) const {
-    return ServiceReply::ok({{QStringLiteral("latest_version"), _settings.latestVersion},
-                             {QStringLiteral("download_url"), downloadUrl}});
+    return ServiceReply::ok({{protocol::field::latestVersion, _settings.latestVersion},
+                             {protocol::field::downloadUrl, downloadUrl}});
 }
 
 QCoro::Task<ServiceReply> DevService::registerUser(JsonFields fields) {
     RegistrationForm form;
-    form.login = normalisedLogin(fields.text(QStringLiteral("login")));
-    form.password = fields.text(QStringLiteral("password"));
-    form.firstName = fields.text(QStringLiteral("first_name")).trimmed();
-    form.lastName = fields.optionalText(QStringLiteral("last_name")).value_or(QString()).trimmed();
-    form.birthDate = fields.text(QStringLiteral("birth_date")).trimmed();
-    form.telegram = fields.optionalText(QStringLiteral("telegram")).value_or(QString()).trimmed();
+    form.login = normalisedLogin(fields.text(protocol::field::login));
+    form.password = fields.text(protocol::field::password);
+    form.firstName = fields.text(protocol::field::firstName).trimmed();
+    form.lastName = fields.optionalText(protocol::field::lastName).value_or(QString()).trimmed();
+    form.birthDate = fields.text(protocol::field::birthDate).trimmed();
+    form.telegram = fields.optionalText(protocol::field::telegram).value_or(QString()).trimmed();
     if (!fields.ok())
         co_return ServiceReply::error(badRequest, fields.error());
     if (const QString refusal = registrationError(form, _settings.now().toLocalTime().date());
@@ -181,12 +182,12 @@ QCoro::Task<ServiceReply> DevService::registerUser(JsonFields fields) {
     }
     qCInfo(lcDevService).noquote() << "registered" << user.login;
     co_return ServiceReply::ok(
-        {{QStringLiteral("totp_uri"), enrolmentUri(user.login, user.totpSecret)}});
+        {{protocol::field::totpUri, enrolmentUri(user.login, user.totpSecret)}});
 }
 
 QCoro::Task<ServiceReply> DevService::verifyRegistration(JsonFields fields) {
-    const QString login = normalisedLogin(fields.text(QStringLiteral("login")));
-    const QString code = fields.text(QStringLiteral("code")).trimmed();
+    const QString login = normalisedLogin(fields.text(protocol::field::login));
+    const QString code = fields.text(protocol::field::code).trimmed();
     if (!fields.ok())
         co_return ServiceReply::error(badRequest, fields.error());
     if (std::optional<ServiceReply> refusal = throttled(login))
@@ -215,10 +216,10 @@ QCoro::Task<ServiceReply> DevService::verifyRegistration(JsonFields fields) {
 }
 
 QCoro::Task<ServiceReply> DevService::login(JsonFields fields) {
-    const QString login = normalisedLogin(fields.text(QStringLiteral("login")));
-    const QString password = fields.text(QStringLiteral("password"));
+    const QString login = normalisedLogin(fields.text(protocol::field::login));
+    const QString password = fields.text(protocol::field::password);
     const QString code =
-        fields.optionalText(QStringLiteral("totp_code")).value_or(QString()).trimmed();
+        fields.optionalText(protocol::field::totpCode).value_or(QString()).trimmed();
     if (!fields.ok())
         co_return ServiceReply::error(badRequest, fields.error());
     // A blocked identifier costs no digest: the refusal comes before any work.
@@ -255,7 +256,7 @@ QCoro::Task<ServiceReply> DevService::login(JsonFields fields) {
     if (!user->totpEnabled)
         co_return ServiceReply::error(forbidden, texts::enrolmentUnfinished);
     if (code.isEmpty())
-        co_return ServiceReply::error(unauthorized, texts::codeRequired);
+        co_return ServiceReply::error(unauthorized, protocol::refusal::codeRequired);
     const std::optional<qint64> step = matchingCodeStep(*user, code);
     if (!step) {
         countFailure(login);
@@ -271,7 +272,7 @@ QCoro::Task<ServiceReply> DevService::login(JsonFields fields) {
 }
 
 QCoro::Task<ServiceReply> DevService::autoLogin(JsonFields fields) {
-    const QString token = fields.text(QStringLiteral("token"));
+    const QString token = fields.text(protocol::field::token);
     if (!fields.ok())
         co_return ServiceReply::error(badRequest, fields.error());
     const QString digest = session_token::digest(token);
@@ -309,7 +310,7 @@ std::optional<UserRecord> DevService::tokenUser(const QString &token, bool *fail
 // Whoever signs proves it with the log-in token: a missing, unknown or expired token is refused,
 // and so is a body that names anyone but the token's owner.
 QCoro::Task<ServiceReply> DevService::acceptLegal(JsonFields fields, QString bearerToken) {
-    const QString login = normalisedLogin(fields.text(QStringLiteral("username")));
+    const QString login = normalisedLogin(fields.text(protocol::field::username));
     if (!fields.ok())
         co_return ServiceReply::error(badRequest, fields.error());
     // The token proves who signs; a name that is not its owner's is refused.
@@ -324,7 +325,7 @@ QCoro::Task<ServiceReply> DevService::acceptLegal(JsonFields fields, QString bea
     if (!_store.recordLegalAcceptance(login))
         co_return ServiceReply::error(internalError, texts::internalFailure);
     qCInfo(lcDevService).noquote() << login << "accepted the contract";
-    co_return ServiceReply::ok({{QStringLiteral("legal_accepted"), true}});
+    co_return ServiceReply::ok({{protocol::field::legalAccepted, true}});
 }
 
 std::optional<UserRecord> DevService::activeUser(const QString &login, bool *failed) {
@@ -366,13 +367,13 @@ std::optional<qint64> DevService::matchingCodeStep(const UserRecord &user,
 }
 
 QJsonObject DevService::profile(const UserRecord &user) const {
-    QJsonObject profile{{QStringLiteral("username"), user.login},
-                        {QStringLiteral("level"), user.level},
-                        {QStringLiteral("first_name"), user.firstName},
-                        {QStringLiteral("legal_accepted"), user.legalAccepted}};
+    QJsonObject profile{{protocol::field::username, user.login},
+                        {protocol::field::level, user.level},
+                        {protocol::field::firstName, user.firstName},
+                        {protocol::field::legalAccepted, user.legalAccepted}};
     // Without a surname the console shows its own placeholder rather than a blank.
     if (!user.lastName.isEmpty())
-        profile.insert(QStringLiteral("last_name"), user.lastName);
+        profile.insert(protocol::field::lastName, user.lastName);
     return profile;
 }
 
@@ -381,6 +382,6 @@ ServiceReply DevService::profileWithNewToken(const UserRecord &user) {
     if (!_store.addTokenDigest(session_token::digest(token), user.login, _settings.now()))
         return ServiceReply::error(internalError, texts::internalFailure);
     QJsonObject reply = profile(user);
-    reply.insert(QStringLiteral("token"), token);
+    reply.insert(protocol::field::token, token);
     return ServiceReply::ok(reply);
 }

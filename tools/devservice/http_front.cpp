@@ -12,6 +12,7 @@
 #include "bounded_tcp_server.h"
 #include "dev_service.h"
 #include "devservice_log.h"
+#include "protocol/service_protocol.h"
 #include "service_texts.h"
 
 namespace {
@@ -102,12 +103,11 @@ HttpFront::HttpFront(DevService &service, QString installerFile, QUrl publicOrig
                             std::move(responder), method);
             });
     }
-    _server.route(QStringLiteral("/system/check_update"),
-                  [this](const QHttpServerRequest &request) {
-                      if (request.method() != QHttpServerRequest::Method::Get)
-                          return methodNotAllowed("GET");
-                      return jsonResponse(_service.checkUpdate(installerUrl().toString()));
-                  });
+    _server.route(protocol::endpoint::checkUpdate, [this](const QHttpServerRequest &request) {
+        if (request.method() != QHttpServerRequest::Method::Get)
+            return methodNotAllowed("GET");
+        return jsonResponse(_service.checkUpdate(installerUrl().toString()));
+    });
     _server.route(QLatin1String(installerPath), [this](const QHttpServerRequest &request) {
         if (request.method() != QHttpServerRequest::Method::Get)
             return methodNotAllowed("GET");

@@ -2,10 +2,10 @@
 
 #include <QString>
 
-// The service's answers, in Russian like the client's own texts. The client shows them upper-case.
+// The service's answers, in Russian like the client's own texts. The client shows them upper-case;
+// the ones it acts on are in protocol/service_protocol.h.
 namespace texts {
 
-inline const QString codeRequired = QStringLiteral("ТРЕБУЕТСЯ КОД 2FA");
 inline const QString wrongCode = QStringLiteral("НЕВЕРНЫЙ КОД 2FA");
 inline const QString wrongCredentials = QStringLiteral("НЕВЕРНЫЙ ИДЕНТИФИКАТОР ИЛИ КЛЮЧ ДОСТУПА");
 inline const QString unknownToken = QStringLiteral("ТОКЕН НЕДЕЙСТВИТЕЛЕН");

@@ -16,7 +16,7 @@
 #include "kit/animated_height.h"
 #include "kit/hacker_button.h"
 #include "kit/hacker_input.h"
-#include "services/secure_storage.h"
+#include "services/services.h"
 
 namespace {
 
@@ -149,20 +149,28 @@ private:
     static SecureStorageError refusal() { return SecureStorageError("the keyring is locked"); }
 };
 
+// The dialog's services with a store that refuses every call.
+Services &refusingStoreServices() {
+    static SecureStorage refusing(std::make_unique<RefusingStore>());
+    static Services services{dialogServices().api, refusing, dialogServices().platform};
+    return services;
+}
+
 // The QR step after a confirmed code whose token the store refused.
 void storeRefusedAtQrStep(QWidget *window) {
     AuthModal *dialog = atQrStep(window);
     service().answer(QStringLiteral("/register/verify"), 200,
                      R"({"username":"neo","level":"1","first_name":"Thomas","token":"t"})");
-    // The pictures that follow are back on the desktop's store once this one goes.
-    SecureStorage refusing(std::make_unique<RefusingStore>());
     type(dialog, "verifyCode", QStringLiteral("123456"));
     submit(dialog);
 }
 
-GalleryShot shot(const char *name, std::function<void(QWidget *)> prepare) {
+// The dialog over the welcome screen, in a window on the given services.
+GalleryShot shot(const char *name, std::function<void(QWidget *)> prepare,
+                 Services &(*services)() = dialogServices) {
     return {QLatin1String(name), windowSize(),
-            [] { return new DrovikApp(dialogServices(), new WelcomeScreen); }, std::move(prepare)};
+            [services] { return new DrovikApp(services(), new WelcomeScreen); },
+            std::move(prepare)};
 }
 
 const GalleryArea dialog(QStringLiteral("dialog"), [] {
@@ -226,7 +234,7 @@ const GalleryArea dialog(QStringLiteral("dialog"), [] {
                  submit(dialog);
              }),
         shot("qr_without_link", [](QWidget *window) { atQrStep(window, QByteArray()); }),
-        shot("qr_store_refused", storeRefusedAtQrStep),
+        shot("qr_store_refused", storeRefusedAtQrStep, refusingStoreServices),
     };
 });
 
