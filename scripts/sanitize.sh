@@ -17,12 +17,9 @@ DROVIK_BUILD_DIR="$build" DROVIK_BUILD_TYPE=RelWithDebInfo "$root/scripts/build.
 # suppressed finding lies in Qt's own headers (see the file).
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/support/ubsan.supp"
-# Four runs are left out. The gallery's runs (smoke and layout) render a boot screen and may quit
-# during the screen's first pause, so the suspended start-up coroutine is still allocated at exit,
-# which LeakSanitizer reports although nothing is lost while the program runs. The dev service's
-# HTTP test registers through its real program, whose 600 000-round password digest (Qt's, one
-# allocation after another) takes longer than the client's 5 s deadline under AddressSanitizer;
-# the accessibility-tree run registers through the same program and so meets that deadline too
-# (seen on a clean clone).
+# Two runs are left out. The dev service's HTTP test registers through its real program, whose
+# 600 000-round password digest (Qt's, one allocation after another) takes longer than the
+# client's 5 s deadline under AddressSanitizer; the accessibility-tree run registers through the
+# same program and so meets that deadline too (seen on a clean clone).
 cd "$build"
-ctest --output-on-failure --timeout 600 -E '^(gallery_smoke|gallery_layout|tst_devservice_http|a11y_tree)$' "$@"
+ctest --output-on-failure --timeout 600 -E '^(tst_devservice_http|a11y_tree)$' "$@"

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include "animations.h"
 #include "app/drovik_app.h"
 #include "app/modal_overlay.h"
 #include "app/notice_bar.h"
@@ -52,7 +53,7 @@ private slots:
         QVERIFY(!firstScreen->isEnabled());
 
         // The backdrop reaches the top-left corner, where the title bar lies, and darkens it.
-        QTest::qWait(400);
+        QTRY_VERIFY(animationsEnded(app.get()));
         QWidget *atCorner = app->childAt(5, 5);
         QVERIFY(atCorner && atCorner != firstScreen);
         const QColor corner = app->grab().toImage().pixelColor(5, 5);
@@ -76,7 +77,7 @@ private slots:
         app->replaceScreen(button);
         QSignalSpy clicks(button, &QAbstractButton::clicked);
         app->openModal(new QLabel("dialog"));
-        QTest::qWait(400);
+        QTRY_VERIFY(animationsEnded(app.get()));
         app->closeModal();
         QElapsedTimer fading;
         fading.start();
@@ -100,9 +101,10 @@ private slots:
 
     void aDialogOpenedDuringAFadeKeepsTheScreenBlocked() {
         app->openModal(new QLabel("first"));
+        const QPointer<QWidget> firstOverlay = app->modalDialog()->parentWidget();
         app->closeModal();
         app->openModal(new QLabel("second"));
-        QTest::qWait(ModalOverlay::fadeMs + 200);
+        QTRY_VERIFY(!firstOverlay);
         QVERIFY(app->modalDialog());
         QVERIFY(!firstScreen->isEnabled());
     }
@@ -150,13 +152,17 @@ private slots:
 
     void noticeOutlivesTheDialogAndThenHides() {
         app->openModal(new QLabel("dialog"));
-        app->showNotice("СИНХРОНИЗАЦИЯ УСПЕШНА. ДОСТУП РАЗРЕШЕН.", 400ms);
+        const QPointer<QWidget> overlay = app->modalDialog()->parentWidget();
+        QElapsedTimer shown;
+        shown.start();
+        app->showNotice("СИНХРОНИЗАЦИЯ УСПЕШНА. ДОСТУП РАЗРЕШЕН.", 800ms);
         app->closeModal();
-        QTest::qWait(350);
+        QTRY_VERIFY(!overlay);
         QVERIFY(app->notice()->isVisible());
         QCOMPARE(app->notice()->text(), QString("СИНХРОНИЗАЦИЯ УСПЕШНА. ДОСТУП РАЗРЕШЕН."));
         QVERIFY(app->notice()->geometry().bottom() > app->height() - 100);
-        QTRY_VERIFY_WITH_TIMEOUT(!app->notice()->isVisible(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app->notice()->isVisible(), 2000);
+        QVERIFY2(shown.elapsed() >= 800, qPrintable(QString::number(shown.elapsed())));
     }
 
     // The window's icon is the client's artwork in each size from 16 to 256 px, drawn, not

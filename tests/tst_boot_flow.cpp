@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -7,12 +6,16 @@
 #include <QTest>
 
 #include "boot_step.h"
+#include "clock_steps.h"
 #include "core/boot_flow.h"
+#include "held_reply.h"
 #include "installer_fixtures.h"
 #include "json_literal.h"
 #include "raw_download.h"
 #include "services/diagnostic_output.h"
 #include "test_services.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -29,6 +32,9 @@ const QRegularExpression
     downloading(QStringLiteral("^\\[ ЗАГРУЗКА ОБНОВЛЕНИЯ\\.\\.\\. (\\d+)% \\]$"));
 
 enum class Outcome { none, console, welcome };
+
+// Statuses as shown, each with its moment in ms since the boot began.
+using Timeline = QList<std::pair<QString, int>>;
 
 enum class StoreFault { none, reads, removals };
 
@@ -52,6 +58,7 @@ class TestBootFlow : public QObject {
     Q_OBJECT
 
     InstallerFixtures installers;
+    std::unique_ptr<ManualClock> clock;
     std::unique_ptr<FakeService> service;
     std::unique_ptr<QTemporaryDir> temporaryFolder;
     std::unique_ptr<TestServices> services;
@@ -60,6 +67,8 @@ class TestBootFlow : public QObject {
     std::unique_ptr<BootFlow> flow;
 
     QList<BootStep> steps;
+    // When each step came, on the flow's clock.
+    QList<std::chrono::milliseconds> stepTimes;
     QStringList printed;
     Outcome outcome = Outcome::none;
     int outcomesAnnounced = 0;
@@ -76,7 +85,11 @@ class TestBootFlow : public QObject {
     void startFlow() {
         flow = std::make_unique<BootFlow>(*services);
         steps = {currentStep()};
-        connect(flow.get(), &BootFlow::stateChanged, this, [this] { steps << currentStep(); });
+        stepTimes = {clock->now()};
+        connect(flow.get(), &BootFlow::stateChanged, this, [this] {
+            steps << currentStep();
+            stepTimes << clock->now();
+        });
         connect(flow.get(), &BootFlow::consoleReady, this, [this](const ConsoleProfile &profile) {
             console = profile;
             announced(Outcome::console);
@@ -111,9 +124,10 @@ private slots:
     }
 
     void init() {
+        clock = std::make_unique<ManualClock>();
         temporaryFolder = std::make_unique<QTemporaryDir>();
         service = std::make_unique<FakeService>();
-        services = std::make_unique<TestServices>(*service);
+        services = std::make_unique<TestServices>(*service, *clock);
         platform = &services->platform;
         platform->temporaryFolder = temporaryFolder->path();
         platform->signatureCheck = checkedAgainst(installers.publisher().trust());
@@ -125,8 +139,10 @@ private slots:
     }
     void cleanup() {
         flow.reset();
+        clock.reset();
         setDiagnosticSink({});
         steps.clear();
+        stepTimes.clear();
         printed.clear();
         outcome = Outcome::none;
         outcomesAnnounced = 0;
@@ -177,7 +193,7 @@ private slots:
         service->script("/auto_login", boot.autoLoginReply);
         startFlow();
 
-        QTRY_VERIFY_WITH_TIMEOUT(outcome != Outcome::none, 5000);
+        QVERIFY(advanceUntil(*clock, [this] { return outcome != Outcome::none; }));
         QCOMPARE(outcome, boot.outcome);
         QCOMPARE(outcomesAnnounced, 1);
         QCOMPARE(steps, boot.steps);
@@ -205,7 +221,8 @@ private slots:
         offerUpdateServedBy(rawDownloadReply(
             {installers.signedByPublisher, 8, 30, true, true, RawDownload::Ending::complete}));
         startFlow();
-        QTRY_VERIFY_WITH_TIMEOUT(!platform->calls.isEmpty(), 10000);
+        QVERIFY(advanceUntil(
+            *clock, [this] { return !platform->calls.isEmpty(); }, 10000));
 
         QCOMPARE(platform->calls, QStringList({"open " + installerPath(), "exit 0"}));
         QCOMPARE(platform->openedBytes, installers.signedByPublisher);
@@ -243,14 +260,10 @@ private slots:
         service->script("/auto_login",
                         ScriptedReply::json(200, jsonLiteral("{'username':'neo','level':'3'}")));
         offerUpdateServedBy({200, installers.signedByPublisher, "application/octet-stream", 0, {}});
-        QElapsedTimer clock;
-        QList<qint64> changedAt;
         startFlow();
-        clock.start();
-        connect(flow.get(), &BootFlow::stateChanged, this,
-                [&changedAt, &clock] { changedAt << clock.elapsed(); });
 
-        QTRY_VERIFY_WITH_TIMEOUT(outcome != Outcome::none, 10000);
+        QVERIFY(advanceUntil(
+            *clock, [this] { return outcome != Outcome::none; }, 10000));
         QCOMPARE(outcome, Outcome::console);
         const QString notice = QStringLiteral("[ ДОСТУПНА ВЕРСИЯ 1.1.0: ОБНОВИТЕ ПАКЕТ ]");
         QCOMPARE(steps, QList<BootStep>({created,
@@ -261,9 +274,7 @@ private slots:
                                          vaultCheck,
                                          tokenFound,
                                          accessGranted}));
-        // changedAt starts with the sync step: the notice is its third entry, its end the fourth.
-        QVERIFY2(changedAt[3] - changedAt[2] >= 1900,
-                 qPrintable(QString::number(changedAt[3] - changedAt[2])));
+        QCOMPARE(stepTimes[4] - stepTimes[3], 2000ms);
         QCOMPARE(printed.last(), "[DEBUG] ВЕРСИИ НЕ СОВПАДАЮТ! ЗАПУСКАЕМ ОБНОВЛЕНИЕ...");
         QVERIFY(service->requestsTo("/drovik_setup.exe").isEmpty());
         QCOMPARE(platform->calls, QStringList());
@@ -285,7 +296,8 @@ private slots:
         offerUpdateServedBy(installer);
         startFlow();
 
-        QTRY_VERIFY_WITH_TIMEOUT(outcome != Outcome::none, 10000);
+        QVERIFY(advanceUntil(
+            *clock, [this] { return outcome != Outcome::none; }, 10000));
         QCOMPARE(outcome, Outcome::welcome);
         const qsizetype failed =
             std::find_if(steps.cbegin(), steps.cend(),
@@ -299,31 +311,75 @@ private slots:
         QCOMPARE(platform->temporaryDirectoryDiscards, 1);
     }
 
-    // The services are sure to outlive the flow, not a download the flow left behind: one that
-    // ends after its flow is gone asks the platform nothing, and its installer is not kept.
-    void aDownloadOutlivingItsFlowAsksThePlatformNothing() {
-        offerUpdateServedBy(rawDownloadReply(
-            {installers.signedByPublisher, 40, 30, true, true, RawDownload::Ending::complete}));
-        int checks = 0;
-        platform->afterCheck = [&checks](const QString &) { ++checks; };
+    // Each pause lasts its time exactly and lies where the operator sees it: 500 ms before the
+    // version check, 1 s on the found update, 1 s on the installer start before it opens, 2 s on
+    // a failed download or a named package. A download's reports are shown here by its first.
+    void pausesLastTheirTimeExactly_data() {
+        QTest::addColumn<QString>("update");
+        QTest::addColumn<Timeline>("timeline");
+        QTest::addColumn<int>("installerOpenedAt");
+        const QString found = QStringLiteral("[ НАЙДЕНО КРИТИЧЕСКОЕ ОБНОВЛЕНИЕ: 1.1.0 ]");
+        const QString firstReport = QStringLiteral("[ ЗАГРУЗКА ОБНОВЛЕНИЯ... 0% ]");
+        const QString named = QStringLiteral("[ ДОСТУПНА ВЕРСИЯ 1.1.0: ОБНОВИТЕ ПАКЕТ ]");
+        QTest::newRow("no update")
+            << "none"
+            << Timeline{{created.status, 0}, {syncing.status, 500}, {vaultCheck.status, 500}} << -1;
+        QTest::newRow("download fails")
+            << "404"
+            << Timeline{{created.status, 0}, {syncing.status, 500},  {found, 500},
+                        {firstReport, 1500}, {downloadFailed, 1500}, {vaultCheck.status, 3500}}
+            << -1;
+        QTest::newRow("installer opens") << "signed"
+                                         << Timeline{{created.status, 0},
+                                                     {syncing.status, 500},
+                                                     {found, 500},
+                                                     {firstReport, 1500},
+                                                     {installerStart, 1500}}
+                                         << 2500;
+        QTest::newRow("package named")
+            << "package"
+            << Timeline{{created.status, 0}, {syncing.status, 500}, {found, 500},
+                        {named, 1500},       {named, 3500},         {vaultCheck.status, 3500}}
+            << -1;
+    }
+    void pausesLastTheirTimeExactly() {
+        QFETCH(QString, update);
+        QFETCH(Timeline, timeline);
+        QFETCH(int, installerOpenedAt);
+        if (update == QLatin1String("404"))
+            offerUpdateServedBy({404, "not here", "text/plain", 0, {}});
+        else if (update != QLatin1String("none"))
+            offerUpdateServedBy(
+                {200, installers.signedByPublisher, "application/octet-stream", 0, {}});
+        platform->ownUpdates = update != QLatin1String("package");
         startFlow();
-        QTRY_VERIFY_WITH_TIMEOUT(downloading.match(flow->status()).captured(1).toInt() > 0, 5000);
-        flow.reset();
-        // Nothing is to happen; only time tells that the rest of the body (1.2 s) has come.
-        QTest::qWait(2000);
-        QCOMPARE(checks, 0);
-        QVERIFY(QDir(temporaryFolder->path()).isEmpty());
-        QCOMPARE(platform->calls, QStringList());
+        const auto ended = [&] { return outcome != Outcome::none || !platform->calls.isEmpty(); };
+        QVERIFY(advanceUntil(*clock, ended, 10000));
+        if (installerOpenedAt >= 0) {
+            QCOMPARE(platform->calls.value(0), "open " + installerPath());
+            QCOMPARE(clock->now(), std::chrono::milliseconds(installerOpenedAt));
+        }
+
+        Timeline shown;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            const bool laterReport = downloading.match(steps[i].status).hasMatch() &&
+                                     downloading.match(steps[i - 1].status).hasMatch();
+            if (!laterReport)
+                shown.append({steps[i].status, int(stepTimes[i].count())});
+        }
+        QCOMPARE(shown, timeline);
     }
 
     // A flow that is gone when the refusal arrives leaves the token and announces nothing.
     void aFlowGoneMidwayDoesNothingMore() {
         store->values.insert(SecureStorage::tokenKey, "old-token");
-        service->script("/auto_login", ScriptedReply::json(401, jsonLiteral("{'error':'X'}"), 300));
+        HeldReply refusal;
+        service->script("/auto_login", refusal.reply());
         startFlow();
-        QTRY_COMPARE(service->requestsTo("/auto_login").size(), 1);
+        QVERIFY(advanceUntil(*clock, [&refusal] { return refusal.isHeld(); }));
         flow.reset();
-        QTest::qWait(600);
+        refusal.answer(401, jsonLiteral("{'error':'X'}"));
+        QTRY_VERIFY(refusal.isTakenIn());
         QCOMPARE(store->values, storeHolding(QStringLiteral("old-token")));
         QCOMPARE(outcome, Outcome::none);
     }

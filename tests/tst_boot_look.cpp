@@ -6,6 +6,7 @@
 
 #include "app/drovik_app.h"
 #include "boot/boot_screen.h"
+#include "clock_steps.h"
 #include "json_literal.h"
 #include "pixel_probe.h"
 #include "raw_download.h"
@@ -16,8 +17,6 @@ namespace {
 const QColor cyan = QColor::fromRgba(0xFF00FFFF);
 const QColor amber = QColor::fromRgba(0xFFFFB000);
 constexpr int pauseMs = 500;
-// Qt's default coarse timers may fire up to 5% before their interval.
-constexpr int coarseTimerSlackMs = pauseMs / 20;
 
 enum class Boot { noToken, tokenAccepted, updateCut };
 
@@ -40,6 +39,7 @@ Q_DECLARE_METATYPE(Boot)
 class TestBootLook : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<ManualClock> clock;
     std::unique_ptr<FakeService> service;
     std::unique_ptr<TestServices> services;
     MemoryStore *store = nullptr;
@@ -109,8 +109,9 @@ class TestBootLook : public QObject {
 
 private slots:
     void init() {
+        clock = std::make_unique<ManualClock>();
         service = std::make_unique<FakeService>();
-        services = std::make_unique<TestServices>(*service);
+        services = std::make_unique<TestServices>(*service, *clock);
         store = services->store;
         temp = std::make_unique<QTemporaryDir>();
         platform = &services->platform;
@@ -118,11 +119,11 @@ private slots:
     }
     void cleanup() {
         app.reset();
+        // A boot left in one of its pauses ends it now, rather than as a suspended frame that
+        // LeakSanitizer would count as lost at exit.
+        clock.reset();
         drawn.clear();
     }
-    // A boot left in one of its pauses (at most the 2 s after a failed update) ends when the pause
-    // does; until then it is a suspended frame, which LeakSanitizer would count as lost at exit.
-    void cleanupTestCase() { QTest::qWait(2500); }
 
     // Every state whose status matches is drawn in one accent: the bar's fill and the status
     // line, with no trace of the other accent.
@@ -165,12 +166,14 @@ private slots:
             return states;
         };
         // The download row waits for a share of the installer to show on the bar.
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(drawn.begin(), drawn.end(),
-                                             [&](const DrawnState &state) {
-                                                 return pattern.match(state.status).hasMatch() &&
-                                                        state.progress > 0;
-                                             }),
-                                 10000);
+        QVERIFY(advanceUntil(
+            *clock,
+            [&] {
+                return std::any_of(drawn.begin(), drawn.end(), [&](const DrawnState &state) {
+                    return pattern.match(state.status).hasMatch() && state.progress > 0;
+                });
+            },
+            10000));
 
         const QColor accent = updating ? amber : cyan;
         const QColor other = updating ? cyan : amber;
@@ -193,8 +196,10 @@ private slots:
     }
 
     // Nothing happens before the pause: the first request reaches the service only after the
-    // status line has left its first text, and that change comes no earlier than the pause.
+    // status line has left its first text, and that change comes no earlier than the pause, in
+    // real time.
     void firstRequestWaitsForThePause() {
+        services = std::make_unique<TestServices>(*service);
         QElapsedTimer clock;
         QList<qint64> changedAt;
         qint64 requestedAt = -1;
@@ -220,8 +225,7 @@ private slots:
         QCOMPARE(service->requests().first().path, QString("/system/check_update"));
         QCOMPARE(changesBeforeRequest, 1);
         QCOMPARE(statuses.first(), QString("[ СИНХРОНИЗАЦИЯ ВЕРСИИ С ЯДРОМ... ]"));
-        QVERIFY2(changedAt.first() >= pauseMs - coarseTimerSlackMs,
-                 qPrintable(QString::number(changedAt.first())));
+        QVERIFY2(changedAt.first() >= pauseMs, qPrintable(QString::number(changedAt.first())));
         QVERIFY(requestedAt >= changedAt.first());
         // The handler refers to this function's variables.
         app.reset();

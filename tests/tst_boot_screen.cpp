@@ -1,10 +1,13 @@
+#include <QElapsedTimer>
 #include <QTest>
 
 #include "app/drovik_app.h"
 #include "auth/welcome_screen.h"
 #include "boot/boot_screen.h"
 #include "boot_step.h"
+#include "clock_steps.h"
 #include "console/dashboard_screen.h"
+#include "held_reply.h"
 #include "json_literal.h"
 #include "test_services.h"
 
@@ -13,6 +16,7 @@ Q_DECLARE_METATYPE(ScriptedReply)
 class TestBootScreen : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<ManualClock> clock;
     std::unique_ptr<FakeService> service;
     std::unique_ptr<TestServices> services;
     MemoryStore *store = nullptr;
@@ -31,11 +35,8 @@ class TestBootScreen : public QObject {
 
     template <typename Screen> Screen *waitForScreen(int timeoutMs = 3000) {
         Screen *screen = nullptr;
-        [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(screen = qobject_cast<Screen *>(app->currentScreen()),
-                                     timeoutMs);
-        }();
-        return screen;
+        const auto shown = [&] { return (screen = qobject_cast<Screen *>(app->currentScreen())); };
+        return advanceUntil(*clock, shown, timeoutMs) ? screen : nullptr;
     }
 
     std::optional<QString> storedToken() const {
@@ -46,15 +47,17 @@ class TestBootScreen : public QObject {
 
 private slots:
     void init() {
+        clock = std::make_unique<ManualClock>();
         service = std::make_unique<FakeService>();
         service->script("/system/check_update",
                         ScriptedReply::json(200, jsonLiteral("{'latest_version':'1.0.0'}")));
         // The platform reports 1.0.0, the version the service names: no update.
-        services = std::make_unique<TestServices>(*service);
+        services = std::make_unique<TestServices>(*service, *clock);
         store = services->store;
     }
     void cleanup() {
         app.reset();
+        clock.reset();
         steps.clear();
     }
 
@@ -87,10 +90,14 @@ private slots:
         store->values.insert(SecureStorage::tokenKey, "old-token");
         service->script("/auto_login", ScriptedReply::json(200, "{}", 8000));
         startBoot();
-        QTRY_COMPARE(steps.last().status, QString("[ ТОКЕН НАЙДЕН. СВЯЗЬ С УЗЛОМ... ]"));
-        QTest::qWait(4500);
-        QVERIFY(qobject_cast<BootScreen *>(app->currentScreen()));
-        QVERIFY(waitForScreen<WelcomeScreen>(1500));
+        const QString tokenFound = QStringLiteral("[ ТОКЕН НАЙДЕН. СВЯЗЬ С УЗЛОМ... ]");
+        QVERIFY(advanceUntil(*clock, [&] { return steps.last().status == tokenFound; }));
+        // The service's deadline is real time, so the wait is too.
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(waitForScreen<WelcomeScreen>(7000));
+        QVERIFY2(waited.elapsed() >= 4500 && waited.elapsed() <= 6000,
+                 qPrintable(QString::number(waited.elapsed())));
         QVERIFY(!storedToken());
     }
 
@@ -163,13 +170,14 @@ private slots:
 
     void replacedBootScreenStopsQuietly() {
         store->values.insert(SecureStorage::tokenKey, "tok");
-        service->script("/auto_login",
-                        ScriptedReply::json(200, jsonLiteral("{'username':'neo'}"), 300));
+        HeldReply acceptance;
+        service->script("/auto_login", acceptance.reply());
         startBoot();
-        QTRY_COMPARE(service->requestsTo("/auto_login").size(), 1);
+        QVERIFY(advanceUntil(*clock, [&acceptance] { return acceptance.isHeld(); }));
         auto *elsewhere = new QWidget;
         app->replaceScreen(elsewhere);
-        QTest::qWait(600);
+        acceptance.answer(200, jsonLiteral("{'username':'neo'}"));
+        QTRY_VERIFY(acceptance.isTakenIn());
         QCOMPARE(app->currentScreen(), elsewhere);
     }
 };

@@ -119,6 +119,7 @@ private slots:
         const DownloadOutcome download = QCoro::waitFor(
             downloadToFile(url, service, folder.filePath(QStringLiteral("setup.exe")), {}));
         QVERIFY(!download.completed);
+        // Only time shows that no connection is on its way to the listener.
         QTest::qWait(100);
         QCOMPARE(connections, 0);
     }

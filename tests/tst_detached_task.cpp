@@ -1,22 +1,22 @@
-#include <QCoroTimer>
 #include <QTest>
 #include <stdexcept>
 
 #include "core/detached_task.h"
+#include "core/manual_clock.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-QCoro::Task<> failAfter(std::chrono::milliseconds wait, bool *reachedTheEnd) {
+QCoro::Task<> failAfter(Clock &clock, std::chrono::milliseconds wait, bool *reachedTheEnd) {
     if (wait > 0ms)
-        co_await QCoro::sleepFor(wait);
+        co_await clock.pause(wait);
     *reachedTheEnd = true;
     throw std::runtime_error("the store went away");
 }
 
-QCoro::Task<> finishAfter(std::chrono::milliseconds wait, bool *finished) {
-    co_await QCoro::sleepFor(wait);
+QCoro::Task<> finishAfter(Clock &clock, std::chrono::milliseconds wait, bool *finished) {
+    co_await clock.pause(wait);
     *finished = true;
 }
 
@@ -35,21 +35,24 @@ private slots:
     }
     void reportsAnEscapedException() {
         QFETCH(int, waitMs);
+        ManualClock clock;
         bool reachedTheEnd = false;
+        // A report that never comes leaves the expected message missing, which fails the test.
         QTest::ignoreMessage(QtCriticalMsg,
                              "drovik: a background task ended with an exception: the store went "
                              "away");
-        runDetached(failAfter(std::chrono::milliseconds(waitMs), &reachedTheEnd));
-        QTRY_VERIFY(reachedTheEnd);
-        // A report that never comes leaves the expected message missing, which fails the test.
-        QTest::qWait(10);
+        runDetached(failAfter(clock, std::chrono::milliseconds(waitMs), &reachedTheEnd));
+        clock.advance(std::chrono::milliseconds(waitMs));
+        QVERIFY(reachedTheEnd);
     }
 
     void aTaskThatEndsWellRunsToItsEndQuietly() {
+        ManualClock clock;
         bool finished = false;
-        runDetached(finishAfter(10ms, &finished));
+        runDetached(finishAfter(clock, 10ms, &finished));
         QVERIFY(!finished);
-        QTRY_VERIFY(finished);
+        clock.advance(10ms);
+        QVERIFY(finished);
     }
 };
 

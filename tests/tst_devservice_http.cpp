@@ -598,6 +598,7 @@ void TestDevServiceHttp::newConnectionTakesTheIdlestPlace() {
     }
     // Half a head on the newest: still evictable, but after the idle ones.
     held.back()->socket.write(versionCheck.left(10));
+    // The service shows nothing when half a head has come in: time lets the bytes arrive.
     QTest::qWait(50);
 
     Connection newcomer(f->baseUrl);

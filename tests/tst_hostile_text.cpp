@@ -6,6 +6,7 @@
 
 #include "auth_harness.h"
 #include "boot/boot_screen.h"
+#include "clock_steps.h"
 #include "console/home_terminal.h"
 #include "console/operator_header.h"
 #include "json_literal.h"
@@ -90,6 +91,7 @@ bool isMagenta(QColor c) {
 class TestHostileText : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<ManualClock> clock;
     std::unique_ptr<FakeService> service;
     std::unique_ptr<TestServices> services;
     std::unique_ptr<AuthHarness> harness;
@@ -112,10 +114,10 @@ class TestHostileText : public QObject {
         service->script("/auto_login", ScriptedReply::json(200, jsonWith(fields)));
         startBoot();
         DrovikDashboardScreen *console = nullptr;
-        [&] {
-            QTRY_VERIFY(console = qobject_cast<DrovikDashboardScreen *>(app->currentScreen()));
-        }();
-        return console;
+        const auto opened = [&] {
+            return (console = qobject_cast<DrovikDashboardScreen *>(app->currentScreen()));
+        };
+        return advanceUntil(*clock, opened) ? console : nullptr;
     }
 
     // Shows `text` at `place`; returns the label texts that must show it and widgets around them
@@ -127,7 +129,9 @@ class TestHostileText : public QObject {
             startBoot();
             const QString status =
                 QStringLiteral("[ НАЙДЕНО КРИТИЧЕСКОЕ ОБНОВЛЕНИЕ: ") + text + QStringLiteral(" ]");
-            [&] { QTRY_VERIFY(labelShowing(app.get(), status)); }();
+            [&] {
+                QVERIFY(advanceUntil(*clock, [&] { return labelShowing(app.get(), status); }));
+            }();
             return {{status}, {labelShowing(app.get(), QStringLiteral("DROVIK_OS BOOTLOADER"))}};
         }
         if (place == "dialog error") {
@@ -220,13 +224,16 @@ class TestHostileText : public QObject {
 
 private slots:
     void init() {
+        clock = std::make_unique<ManualClock>();
         service = std::make_unique<FakeService>();
-        services = std::make_unique<TestServices>(*service); // the platform runs version 1.0.0
+        services =
+            std::make_unique<TestServices>(*service, *clock); // the platform runs version 1.0.0
         store = services->store;
     }
     void cleanup() {
         app.reset();
         harness.reset();
+        clock.reset();
     }
 
     void textStaysText_data() {

@@ -218,6 +218,7 @@ private slots:
         QVERIFY(!signing()->holdController()->isRunning());
         QCOMPARE(signing()->holdProgress(), 0.0);
         release();
+        // Only time shows that no request is on its way to the service.
         QTest::qWait(100);
         QCOMPARE(acceptRequests(), 0);
         QCOMPARE(button()->look(), Look::accepted);
@@ -302,6 +303,7 @@ private slots:
         runTo(run()->duration());
         QCOMPARE(signing()->holdProgress(), 0.0);
         QCOMPARE(HoldToSignButton::holdCaption(button()->progress()), idleCaption);
+        // Only time shows that no request is on its way to the service.
         QTest::qWait(50);
         QCOMPARE(acceptRequests(), 0);
         QVERIFY(lines.isEmpty());
@@ -403,6 +405,7 @@ private slots:
         QCOMPARE(legal->banner()->pulse()->state(), QAbstractAnimation::Stopped);
         QCOMPARE(signing()->holdProgress(), 1.0);
         QVERIFY(!signing()->holdController()->isRunning());
+        // Only time shows that no second request is on its way to the service.
         QTest::qWait(150);
         press();
         QCOMPARE(signing()->holdProgress(), 1.0);
@@ -437,6 +440,7 @@ private slots:
         QVERIFY(signing()->holdProgress() < ContractSigning::signingThreshold);
         runTo(run()->duration());
         QCOMPARE(HoldToSignButton::holdCaption(button()->progress()), idleCaption);
+        // Only time shows that no third attempt is on its way to the service.
         QTest::qWait(200);
         QCOMPARE(acceptRequests(), 2);
         QCOMPARE(lines, attemptLines("{success: false, error: DENIED}") +
@@ -701,6 +705,7 @@ private slots:
         QVERIFY(banner->opacity() - middle > 2 * nearEnd);
 
         legal->clauseArea()->ensureWidgetVisible(banner);
+        // The repaints the scroll asked for go first; nothing marks when they are done.
         QTest::qWait(100);
         QList<QRect> painted;
         QSet<QWidget *> paintedWidgets;
@@ -710,6 +715,7 @@ private slots:
                 painted << QRect(widget->mapTo(app.get(), area.topLeft()), area.size());
                 paintedWidgets << widget;
             });
+            // What the pulse repaints shows over a stretch of its run, which only time brings.
             QTest::qWait(300);
         }
         // Not even the widgets beneath it: it paints them from a picture.

@@ -1,7 +1,9 @@
 // The Linux platform layer's guards: the one-client lock only in a folder of the user's alone,
 // the keyring job's program from /proc/self/exe alone, and no core dump of the client's memory.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -9,6 +11,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -47,11 +50,14 @@ private:
 
 enum class Crash { dumpedCore, noCore, endedBeforeTheSignal };
 
+// Whether the child has come as far as the test needs before it is signalled.
+using ChildReady = std::function<bool(pid_t child)>;
+
 // Starts `argv` in a child with core dumps allowed, a working folder of its own and a standard
-// input that stays open, sends it `signal` after `afterMs`, and gives the status the kernel
-// reports, or nothing when no child could be started.
-std::optional<int> statusAfterSignal(const QByteArrayList &argv, const QString &folder, int afterMs,
-                                     int signal) {
+// input that stays open, sends it `signal` once it is ready, and gives the status the kernel
+// reports, or nothing when no child could be started or it never became ready.
+std::optional<int> statusAfterSignal(const QByteArrayList &argv, const QString &folder,
+                                     const ChildReady &ready, int signal) {
     int input[2];
     if (::pipe(input) != 0)
         return std::nullopt;
@@ -73,17 +79,25 @@ std::optional<int> statusAfterSignal(const QByteArrayList &argv, const QString &
         ::_exit(127);
     }
     ::close(input[0]);
-    QTest::qWait(afterMs);
-    ::kill(child, signal);
+    const bool readyInTime = QTest::qWaitFor([&] { return ready(child); }, 10000);
+    ::kill(child, readyInTime ? signal : SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ::close(input[1]);
-    return status;
+    return readyInTime ? std::optional(status) : std::nullopt;
 }
 
-// Kills `argv` with SIGSEGV after `afterMs`, and tells what the kernel reports.
-Crash crashOf(const QByteArrayList &argv, const QString &folder, int afterMs) {
-    const std::optional<int> status = statusAfterSignal(argv, folder, afterMs, SIGSEGV);
+// The child runs the program, past the fork that started it.
+ChildReady runs(const QString &program) {
+    return [executable = QFileInfo(program).canonicalFilePath()](pid_t child) {
+        return QFileInfo(QStringLiteral("/proc/%1/exe").arg(child)).canonicalFilePath() ==
+               executable;
+    };
+}
+
+// Kills `argv` with SIGSEGV once it is ready, and tells what the kernel reports.
+Crash crashOf(const QByteArrayList &argv, const QString &folder, const ChildReady &ready) {
+    const std::optional<int> status = statusAfterSignal(argv, folder, ready, SIGSEGV);
     if (!status || !WIFSIGNALED(*status) || WTERMSIG(*status) != SIGSEGV)
         return Crash::endedBeforeTheSignal;
     return WCOREDUMP(*status) ? Crash::dumpedCore : Crash::noCore;
@@ -197,7 +211,8 @@ private slots:
     // the protection does (so that the check can fail).
     void memoryStaysOutOfCoreDumps() {
         QTemporaryDir folder;
-        QCOMPARE(crashOf({"/bin/sleep", "5"}, folder.path(), 200), Crash::dumpedCore);
+        QCOMPARE(crashOf({"/bin/sleep", "5"}, folder.path(), runs("/bin/sleep")),
+                 Crash::dumpedCore);
         QDir(folder.path()).removeRecursively();
         QVERIFY(QDir().mkpath(folder.path()));
 
@@ -214,9 +229,20 @@ private slots:
         // the kernel, the client's protection is what is checked.
         const ScopedEnvironment sanitizer("ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") +
                                                               ":handle_segv=0:disable_coredump=0");
-        QCOMPARE(crashOf({DROVIK_CLIENT}, folder.path(), 1500), Crash::noCore);
-        QCOMPARE(crashOf({DROVIK_CLIENT, "--keyring-job", "write", "k"}, folder.path(), 500),
-                 Crash::noCore);
+        // The client is caught once it holds its lock in the runtime folder, the job once it has
+        // reached the bus.
+        const ChildReady clientLocked = [&runtime](pid_t) {
+            return QDir(runtime.path())
+                       .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                       .size() > 1;
+        };
+        QCOMPARE(crashOf({DROVIK_CLIENT}, folder.path(), clientLocked), Crash::noCore);
+        const ChildReady jobOnTheBus = [&silentBus](pid_t) {
+            return silentBus.hasPendingConnections();
+        };
+        QCOMPARE(
+            crashOf({DROVIK_CLIENT, "--keyring-job", "write", "k"}, folder.path(), jobOnTheBus),
+            Crash::noCore);
         QVERIFY2(QDir(folder.path()).isEmpty(QDir::Files | QDir::Hidden),
                  qPrintable(QDir(folder.path()).entryList(QDir::Files).join(u' ')));
 
@@ -254,8 +280,16 @@ private slots:
         const ScopedEnvironment platform("QT_QPA_PLATFORM", QByteArray("offscreen"));
         const ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS",
                                     "unix:path=" + QFile::encodeName(runtime.filePath("none")));
+        // Signalled once its start has swept the folders (its handler is in place by then) and its
+        // boot has left its first pause, which shows nowhere outside: a client that ends inside
+        // a pause leaves it suspended, which LeakSanitizer reports.
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        const ChildReady swept = [&temporary, &sinceStart](pid_t) {
+            return downloadFoldersIn(temporary.path()).isEmpty() && sinceStart.elapsed() >= 1500;
+        };
         const std::optional<int> status =
-            statusAfterSignal({DROVIK_CLIENT}, temporary.path(), 1500, signal);
+            statusAfterSignal({DROVIK_CLIENT}, temporary.path(), swept, signal);
         QVERIFY(status);
         QVERIFY2(WIFEXITED(*status), qPrintable(QString::number(WTERMSIG(*status))));
         QCOMPARE(WEXITSTATUS(*status), 0);

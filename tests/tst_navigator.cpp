@@ -7,6 +7,7 @@
 #include "auth/welcome_screen.h"
 #include "boot/boot_screen.h"
 #include "console/dashboard_screen.h"
+#include "core/manual_clock.h"
 #include "test_services.h"
 
 // Which screen follows which outcome. The screens' outcomes are raised directly: what leads to
@@ -14,6 +15,7 @@
 class TestNavigator : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<ManualClock> clock;
     // Nothing answers its client: a boot screen left running finds no service and no token.
     std::unique_ptr<TestServices> services;
     std::unique_ptr<DrovikApp> app;
@@ -40,12 +42,16 @@ class TestNavigator : public QObject {
 
 private slots:
     void initTestCase() { DrovikApp::applyTheme(); }
-    void init() { services = std::make_unique<TestServices>(); }
-    void cleanup() { app.reset(); }
-    // The boot screens raised here were replaced during their first pause; their sequences end
-    // when it does. Until then each is a suspended frame, which LeakSanitizer would count as lost
-    // at exit.
-    void cleanupTestCase() { QTest::qWait(1000); }
+    void init() {
+        clock = std::make_unique<ManualClock>();
+        services = std::make_unique<TestServices>(TestServices::nowhere, *clock);
+    }
+    void cleanup() {
+        app.reset();
+        // The boot screens raised here were replaced during their first pause, which ends now
+        // rather than being left a suspended frame that LeakSanitizer would count as lost.
+        clock.reset();
+    }
 
     void theWindowStartsWithTheBootScreen() {
         app = std::make_unique<DrovikApp>(*services);

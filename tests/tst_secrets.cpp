@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "auth_harness.h"
+#include "clock_steps.h"
 #include "json_literal.h"
 #include "output_capture.h"
 
@@ -22,12 +23,14 @@ QByteArray profileWithToken() {
 
 // One road through the program on which the token is handled, and the results it received.
 struct SecretsRun {
-    AuthHarness h;
+    // The boot's pauses: the clock outlives the windows.
+    ManualClock clock;
+    AuthHarness h{clock};
     QList<ApiResult> results;
 
     template <typename Screen> bool waitForScreen() {
-        return QTest::qWaitFor(
-            [this] { return qobject_cast<Screen *>(h.app->currentScreen()) != nullptr; }, 5000);
+        return advanceUntil(
+            clock, [this] { return qobject_cast<Screen *>(h.app->currentScreen()) != nullptr; });
     }
     // Starts the program afresh, from its boot screen, with the token stored.
     void bootTo(const ScriptedReply &autoLogin) {

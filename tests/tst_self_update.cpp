@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -9,6 +8,7 @@
 
 #include "app/drovik_app.h"
 #include "boot/boot_screen.h"
+#include "clock_steps.h"
 #include "installer_fixtures.h"
 #include "platform/private_folder.h"
 #include "raw_download.h"
@@ -30,7 +30,8 @@ QString foundStatus(const QString &version) {
     return QStringLiteral("[ НАЙДЕНО КРИТИЧЕСКОЕ ОБНОВЛЕНИЕ: ") + version + QStringLiteral(" ]");
 }
 
-// One state of the boot screen as it was shown, and when (ms after the boot started).
+// One state of the boot screen as it was shown, and when (ms after the boot started, on its
+// clock).
 struct Shown {
     qint64 at;
     QString status;
@@ -56,11 +57,11 @@ class SelfUpdateTest : public QObject {
     InstallerFixtures _installers;
     const QByteArray &_signed = _installers.signedByPublisher;
 
+    std::unique_ptr<ManualClock> _clock;
     std::unique_ptr<FakeService> _service;
     std::unique_ptr<QTemporaryDir> _temp;
     std::unique_ptr<TestServices> _services;
     FakePlatform *_platform = nullptr;
-    QElapsedTimer _clock;
     QList<Shown> _shown;
     QList<QPair<qint64, QString>> _lines;
     std::unique_ptr<DrovikApp> _app;
@@ -91,12 +92,12 @@ class SelfUpdateTest : public QObject {
     }
 
     void startBoot() {
-        _clock.start();
         _app = std::make_unique<DrovikApp>(*_services);
         auto *boot = qobject_cast<BootScreen *>(_app->currentScreen());
         QVERIFY(boot);
         connect(boot, &BootScreen::stateChanged, this, [this, boot] {
-            _shown << Shown{_clock.elapsed(), boot->status(), boot->progress(), boot->isUpdating()};
+            _shown << Shown{_clock->now().count(), boot->status(), boot->progress(),
+                            boot->isUpdating()};
         });
     }
 
@@ -132,9 +133,10 @@ private slots:
     }
 
     void init() {
+        _clock = std::make_unique<ManualClock>();
         _service = std::make_unique<FakeService>();
         _temp = std::make_unique<QTemporaryDir>();
-        _services = std::make_unique<TestServices>(*_service);
+        _services = std::make_unique<TestServices>(*_service, *_clock);
         _platform = &_services->platform;
         _platform->version = QStringLiteral("1.0.0");
         _platform->temporaryFolder = _temp->path();
@@ -142,11 +144,12 @@ private slots:
         _shown.clear();
         _lines.clear();
         setDiagnosticSink(
-            [this](const QString &line) { _lines << qMakePair(_clock.elapsed(), line); });
+            [this](const QString &line) { _lines << qMakePair(_clock->now().count(), line); });
     }
 
     void cleanup() {
         _app.reset();
+        _clock.reset();
         setDiagnosticSink({});
         _service.reset();
     }
@@ -171,14 +174,17 @@ private slots:
         startBoot();
 
         if (updates) {
-            QTRY_VERIFY_WITH_TIMEOUT(!_service->requestsTo("/drovik_setup.exe").isEmpty(), 5000);
+            QVERIFY(advanceUntil(
+                *_clock, [&] { return !_service->requestsTo("/drovik_setup.exe").isEmpty(); },
+                5000));
             QVERIFY(printed().contains("[DEBUG] ВЕРСИЯ НА СЕРВЕРЕ: " + shown));
             QVERIFY(printed().contains("[DEBUG] ВЕРСИИ НЕ СОВПАДАЮТ! ЗАПУСКАЕМ ОБНОВЛЕНИЕ..."));
             QCOMPARE(_shown.at(1).status, foundStatus(shown));
             QVERIFY(!_shown.at(1).updating);
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(indexOf(vaultStatus) >= 0, 5000);
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return indexOf(vaultStatus) >= 0; }, 5000));
         QCOMPARE(printed().last(), "[DEBUG] ОБНОВЛЕНИЕ НЕ ТРЕБУЕТСЯ.");
         QVERIFY(_service->requestsTo("/drovik_setup.exe").isEmpty());
         QCOMPARE(_shown.first().status, syncStatus);
@@ -234,7 +240,8 @@ private slots:
 
         // The boot goes on in every case (after the failed download where there is one), and
         // nothing more is printed on the way.
-        QTRY_VERIFY_WITH_TIMEOUT(indexOf(vaultStatus) >= 0, 10000);
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return indexOf(vaultStatus) >= 0; }, 10000));
         QCOMPARE(printed(), lines);
     }
 
@@ -259,7 +266,8 @@ private slots:
             _platform->version.reset();
         startBoot();
 
-        QTRY_VERIFY_WITH_TIMEOUT(indexOf(vaultStatus) >= 0, 5000);
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return indexOf(vaultStatus) >= 0; }, 5000));
         const auto [failedAt, failure] = _lines.last();
         QVERIFY2(failure.startsWith(criticalPrefix), qPrintable(failure));
         QVERIFY(failure.size() > criticalPrefix.size());
@@ -270,8 +278,7 @@ private slots:
         const int found = indexOf(foundStatus(QStringLiteral("2.0.0")));
         QCOMPARE(found >= 0, updateFound);
         if (updateFound) // the line follows the update-found status and its 1 s pause
-            QVERIFY2(failedAt - _shown[found].at >= 950,
-                     qPrintable(QString::number(failedAt - _shown[found].at)));
+            QCOMPARE(failedAt - _shown[found].at, 1000);
     }
 
     void downloadFailureFallsBack_data() {
@@ -314,16 +321,17 @@ private slots:
         _platform->handlerStarts = update.handlerStarts;
         startBoot();
 
-        QTRY_VERIFY_WITH_TIMEOUT(indexOf(failedStatus) >= 0, 10000);
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return indexOf(failedStatus) >= 0; }, 10000));
         const int failed = indexOf(failedStatus);
         QVERIFY(!_shown[failed].updating);
         QCOMPARE(_shown[failed].progress, _shown[failed - 1].progress); // keeps its last value
         QVERIFY(_shown[failed - 1].updating);
 
         // The failure text stays for 2 s, then the boot goes on with the vault check.
-        QTRY_VERIFY_WITH_TIMEOUT(indexOf(vaultStatus) >= 0, 5000);
-        const qint64 shownFor = _shown[indexOf(vaultStatus)].at - _shown[failed].at;
-        QVERIFY2(shownFor >= 1900, qPrintable(QString::number(shownFor)));
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return indexOf(vaultStatus) >= 0; }, 5000));
+        QCOMPARE(_shown[indexOf(vaultStatus)].at - _shown[failed].at, 2000);
         QCOMPARE(indexOf(vaultStatus), failed + 1);
 
         const QStringList opened =
@@ -358,17 +366,20 @@ private slots:
         };
         bootWithUpdateServedBy({200, _signed, "application/octet-stream", 0, {}});
         if (swap == QLatin1String("before opening")) {
-            QTRY_VERIFY_WITH_TIMEOUT(indexOf(startStatus) >= 0, 10000);
+            QVERIFY(advanceUntil(
+                *_clock, [&] { return indexOf(startStatus) >= 0; }, 10000));
             QVERIFY(QFile::remove(installer) && writeFile(installer, other));
         }
 
         if (opens) {
-            QTRY_VERIFY_WITH_TIMEOUT(!_platform->calls.isEmpty(), 10000);
+            QVERIFY(advanceUntil(
+                *_clock, [&] { return !_platform->calls.isEmpty(); }, 10000));
             QCOMPARE(_platform->calls, QStringList({"open " + installer, "exit 0"}));
             QCOMPARE(_platform->openedBytes, _signed);
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(indexOf(failedStatus) >= 0, 10000);
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return indexOf(failedStatus) >= 0; }, 10000));
         QCOMPARE(_platform->calls, QStringList());
         QVERIFY(!QFileInfo::exists(installer));
         QCOMPARE(_platform->temporaryDirectoryDiscards, 1);
@@ -405,11 +416,13 @@ private slots:
         _platform->downloadLimits.rateGrace = std::chrono::milliseconds(500);
         bootWithUpdateServedBy(reply);
 
-        QTRY_VERIFY_WITH_TIMEOUT(indexOf(failedStatus) >= 0, 10000);
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return indexOf(failedStatus) >= 0; }, 10000));
         QVERIFY(!downloadPhase().isEmpty());
         QCOMPARE(_platform->calls, QStringList());
         QVERIFY(QDir(_temp->path()).isEmpty(QDir::Files | QDir::Hidden));
-        QTRY_VERIFY_WITH_TIMEOUT(indexOf(vaultStatus) >= 0, 5000);
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return indexOf(vaultStatus) >= 0; }, 5000));
     }
 
     // The private download folder is made for this run, under the system's temporary folder,
@@ -443,7 +456,8 @@ private slots:
     void showsProgressWithADeclaredLength() {
         bootWithUpdateServedBy(
             rawDownloadReply({_signed, 8, 30, true, true, RawDownload::Ending::complete}));
-        QTRY_VERIFY_WITH_TIMEOUT(!_platform->calls.isEmpty(), 10000);
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return !_platform->calls.isEmpty(); }, 10000));
 
         const QList<Shown> phase = downloadPhase();
         QVERIFY(phase.size() >= 5);
@@ -476,7 +490,8 @@ private slots:
     void showsNoProgressWithoutADeclaredLength() {
         bootWithUpdateServedBy(
             rawDownloadReply({_signed, 8, 30, false, false, RawDownload::Ending::complete}));
-        QTRY_VERIFY_WITH_TIMEOUT(!_platform->calls.isEmpty(), 10000);
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return !_platform->calls.isEmpty(); }, 10000));
 
         const QList<Shown> phase = downloadPhase();
         QVERIFY(!phase.isEmpty());
@@ -492,31 +507,38 @@ private slots:
 
     void startsAVerifiedInstallerAndEnds() {
         bootWithUpdateServedBy({200, _signed, "application/octet-stream", 0, {}});
-        QTRY_VERIFY_WITH_TIMEOUT(!_platform->calls.isEmpty(), 10000);
-        const qint64 openedBy = _clock.elapsed();
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return !_platform->calls.isEmpty(); }, 10000));
+        const qint64 openedBy = _clock->now().count();
 
         QCOMPARE(_platform->calls, QStringList({"open " + installerPath(), "exit 0"}));
         QCOMPARE(readFile(installerPath()), _signed);
         // The installer starts a second after the start text.
-        QVERIFY2(openedBy - _shown[indexOf(startStatus)].at >= 950,
-                 qPrintable(QString::number(openedBy - _shown[indexOf(startStatus)].at)));
+        QCOMPARE(openedBy - _shown[indexOf(startStatus)].at, 1000);
 
-        // The process is ending: the boot goes no further.
-        QTest::qWait(300);
+        // The process is ending: the boot goes no further, and waits for nothing more.
+        QCOMPARE(_clock->pausesWaiting(), 0);
         QCOMPARE(_shown.last().status, startStatus);
         QVERIFY(_shown.last().updating);
         QCOMPARE(indexOf(vaultStatus), -1);
     }
 
-    // A screen that is gone before its download ends starts nothing, even a good installer.
+    // A screen that is gone before its download ends starts nothing, even a good installer, and
+    // has it not even checked: the services are sure to outlive the screen, not its download.
     void aScreenGoneMidwayStartsNothing() {
+        bool checked = false;
+        _platform->afterCheck = [&checked](const QString &) { checked = true; };
         bootWithUpdateServedBy(
             rawDownloadReply({_signed, 5, 100, false, true, RawDownload::Ending::complete}));
-        QTRY_VERIFY_WITH_TIMEOUT(!downloadPhase().isEmpty(), 5000);
+        QVERIFY(advanceUntil(
+            *_clock, [&] { return !downloadPhase().isEmpty(); }, 5000));
 
         _app.reset();
-        QTest::qWait(2000);
-        QVERIFY(_platform->calls.isEmpty());
+        // The download ends half a second on; nothing may follow: only time tells, on a clock
+        // moved at every turn.
+        QVERIFY(!advanceUntil(
+            *_clock, [&] { return checked || !_platform->calls.isEmpty(); }, 2000));
+        QVERIFY(QDir(_temp->path()).isEmpty());
     }
 
     void printsWholeLinesToStandardOutput() {

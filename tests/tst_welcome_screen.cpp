@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "animations.h"
 #include "auth_harness.h"
 #include "kit/grid_background.h"
 #include "kit/icons.h"
@@ -96,7 +97,7 @@ private slots:
         QVERIFY(h->open());
         QCOMPARE(h->dialog->currentStep(), AuthStep::loginCreds);
         QVERIFY(!h->welcome->isEnabled());
-        QTest::qWait(400);
+        QTRY_VERIFY(animationsEnded(h->app.get()));
         auto *close = h->welcome->findChild<WindowControlButtons *>()->closeButton();
         const QPoint onClose = close->mapTo(h->app.get(), close->rect().center());
         QWidget *hit = h->app->childAt(onClose);

@@ -25,6 +25,7 @@
 #include "app/drovik_app.h"
 #include "auth/welcome_screen.h"
 #include "console/dashboard_screen.h"
+#include "core/precise_clock.h"
 #include "dev_service.h"
 #include "enrolment.h"
 #include "http_front.h"
@@ -116,11 +117,13 @@ QCoro::Task<QList<SoakOperator>> enrolOperators(const ApiService &api, int count
 }
 
 int soak(const SoakCounts &counts, UserStore &levels, const QString &baseUrl) {
-    // The desktop's keychain, reached from this process, and a platform that installs nothing.
+    // The desktop's keychain, reached from this process, a platform that installs nothing, and
+    // real time.
     ApiService api(baseUrl);
     SecureStorage storage(std::make_unique<KeychainBackend>());
     PackageManagedPlatform platform;
-    Services services{api, storage, platform};
+    PreciseClock clock;
+    Services services{api, storage, platform, clock};
     const QList<SoakOperator> operators =
         QCoro::waitFor(enrolOperators(api, counts.cycles + 1, levels));
     if (operators.size() != counts.cycles + 1)

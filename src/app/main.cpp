@@ -11,6 +11,7 @@
 #include "app/drovik_app.h"
 #include "app/edge_resize.h"
 #include "app/window_placement.h"
+#include "core/precise_clock.h"
 #include "kit/theme.h"
 #include "kit/window_system.h"
 #include "platform/allocator_policy.h"
@@ -113,7 +114,8 @@ int main(int argc, char *argv[]) {
     SecureStorage storage(NativePlatform::secureStore());
     std::unique_ptr<Platform> platform =
         NativePlatform::updateServices(QStringLiteral(DROVIK_UPDATE_SIGNER_SHA256));
-    Services services{api, storage, *platform};
+    PreciseClock clock;
+    Services services{api, storage, *platform, clock};
     // The download folder goes with the platform's services, here rather than after main:
     // Windows ends the process right after this signal at the end of a session. Nothing runs on
     // the services after it; elsewhere the event loop has already ended.

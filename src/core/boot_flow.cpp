@@ -1,7 +1,5 @@
 #include "core/boot_flow.h"
-#include "core/precise_pause.h"
 
-#include <QCoroTimer>
 #include <QPointer>
 #include <optional>
 
@@ -31,7 +29,7 @@ void BootFlow::_setState(const QString &status, double progress, Updating updati
 
 QCoro::Task<> BootFlow::_bootSequence() {
     QPointer<BootFlow> self(this);
-    co_await pauseFor(500ms);
+    co_await _services.clock.pause(500ms);
     if (!self)
         co_return;
     co_await _checkForUpdates();

@@ -1,7 +1,5 @@
 #include "core/boot_flow.h"
-#include "core/precise_pause.h"
 
-#include <QCoroTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QPointer>
@@ -111,7 +109,7 @@ QCoro::Task<> BootFlow::_checkForUpdates() {
     printDiagnosticLine(QStringLiteral("[DEBUG] ВЕРСИИ НЕ СОВПАДАЮТ! ЗАПУСКАЕМ ОБНОВЛЕНИЕ..."));
     _setStatus(QStringLiteral("[ НАЙДЕНО КРИТИЧЕСКОЕ ОБНОВЛЕНИЕ: ") + latestVersionText +
                QStringLiteral(" ]"));
-    co_await pauseFor(1s);
+    co_await _services.clock.pause(1s);
     if (!self)
         co_return;
 
@@ -135,7 +133,7 @@ QCoro::Task<> BootFlow::_pointToThePackage(QString latestVersion) {
     _setState(QStringLiteral("[ ДОСТУПНА ВЕРСИЯ ") + latestVersion +
                   QStringLiteral(": ОБНОВИТЕ ПАКЕТ ]"),
               _progress, Updating::yes);
-    co_await pauseFor(packageNoticeTime);
+    co_await _services.clock.pause(packageNoticeTime);
     if (self)
         _setState(_status, _progress, Updating::no);
 }
@@ -160,7 +158,7 @@ QCoro::Task<> BootFlow::_runUpdateSequence(QString downloadUrl) {
 
     if (installer) {
         _setStatus(QStringLiteral("[ ЗАПУСК УСТАНОВЩИКА... ПЕРЕЗАГРУЗКА ]"));
-        co_await pauseFor(1s);
+        co_await _services.clock.pause(1s);
         if (!self)
             co_return;
         if (openCheckedInstaller(_services.platform, *installer)) {
@@ -173,5 +171,5 @@ QCoro::Task<> BootFlow::_runUpdateSequence(QString downloadUrl) {
 
     _setState(QStringLiteral("[ ОШИБКА ЗАГРУЗКИ ПАКЕТА. ЗАПУСК ТЕКУЩЕЙ ВЕРСИИ... ]"), _progress,
               Updating::no);
-    co_await pauseFor(failureNoticeTime);
+    co_await _services.clock.pause(failureNoticeTime);
 }

@@ -20,6 +20,7 @@
 
 #include "app/drovik_app.h"
 #include "app/edge_resize.h"
+#include "core/precise_clock.h"
 #include "kit/title_bar.h"
 #include "kit/window_control_buttons.h"
 #include "services/keychain_backend.h"
@@ -44,6 +45,7 @@ void drag(QWindow *window, QPoint from, QPoint by) {
     QTest::mousePress(window, Qt::LeftButton, {}, from);
     for (int step = 1; step <= 4; ++step) {
         QTest::mouseMove(window, from + by * step / 4);
+        // Paced as a hand moves, so that each step reaches the compositor before the next.
         QTest::qWait(20);
     }
     QTest::mouseRelease(window, Qt::LeftButton, {}, from + by);
@@ -118,6 +120,7 @@ private:
     void _pressesPlaceNothingByHand() {
         const QRect opened = _window.geometry();
         drag(_handle, _onTitleBar(), QPoint(80, 50));
+        // Only time shows that no placement by hand follows.
         QTest::qWait(300);
         expect(_window.geometry() == opened, "a drag on the title bar placed the window by hand");
 
@@ -135,6 +138,7 @@ private:
         for (const auto &press : presses) {
             expect(_edges.edgesAt(press.at) == press.edges, "the point lies outside its band");
             drag(_handle, press.at, press.by);
+            // Only time shows that no resize by hand follows.
             QTest::qWait(300);
             expect(_window.geometry() == opened, "a drag from an edge resized the window by hand");
         }
@@ -194,7 +198,8 @@ int main(int argc, char *argv[]) {
     ApiService api(ApiService::builtInBaseUrl());
     SecureStorage storage(std::make_unique<KeychainBackend>());
     PackageManagedPlatform platform;
-    Services services{api, storage, platform};
+    PreciseClock clock;
+    Services services{api, storage, platform, clock};
     auto *screen = new QWidget;
     TitleBar *bar = TitleBar::attachTo(screen);
     DrovikApp window(services, screen);

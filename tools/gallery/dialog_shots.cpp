@@ -1,6 +1,7 @@
 // The authentication dialog over the welcome screen, in each of its steps: as it opens, with an
 // error line, and while a request is under way. The service's replies come from a local canned
 // service, so every picture shows what the dialog makes of a real reply.
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,9 +12,9 @@
 #include "auth/auth_modal.h"
 #include "auth/welcome_screen.h"
 #include "canned_service.h"
+#include "core/manual_clock.h"
 #include "gallery.h"
 #include "gallery_services.h"
-#include "kit/animated_height.h"
 #include "kit/hacker_button.h"
 #include "kit/hacker_input.h"
 #include "services/services.h"
@@ -39,6 +40,7 @@ void wait(int ms) {
     loop.exec();
 }
 
+// What only the service's answer brings is waited for in real time.
 void waitUntil(const std::function<bool()> &done) {
     QElapsedTimer clock;
     clock.start();
@@ -46,21 +48,31 @@ void waitUntil(const std::function<bool()> &done) {
         wait(20);
 }
 
-bool heightIsAnimating() {
+bool animating() {
     for (QWidget *window : QApplication::topLevelWidgets())
-        for (const AnimatedHeight *box : window->findChildren<AnimatedHeight *>())
-            if (box->isAnimating())
+        for (const QAbstractAnimation *animation : window->findChildren<QAbstractAnimation *>())
+            if (animation->state() == QAbstractAnimation::Running &&
+                animation->totalDuration() >= 0)
                 return true;
     return false;
 }
 
-// Lets the fade and the size animation finish: on a slow machine, or at a higher scale factor,
-// the dialog's height can still be on its way after the fade's time.
-void settle(int ms = 400) {
-    wait(ms);
-    waitUntil([] { return !heightIsAnimating(); });
-    // The height's last step reaches the dialog's own size as layout requests, posted one parent
-    // at a time; each turn of the loop carries them one parent further.
+// Moves the pictures' clock on a frame at a time, for at least the given time and until the fade
+// and the size animation have ended; an endless animation (a busy indicator's) stands where
+// that leaves it.
+void settle(std::chrono::milliseconds atLeast = std::chrono::milliseconds(400)) {
+    constexpr std::chrono::milliseconds frame(16);
+    constexpr int mostFrames = 200;
+    // An animation that the last input started takes its first step on the loop's next turn.
+    QApplication::processEvents();
+    const std::chrono::milliseconds until = galleryClock().now() + atLeast;
+    for (int frames = 0; (galleryClock().now() < until || animating()) && frames < mostFrames;
+         ++frames) {
+        galleryClock().advance(frame);
+        QApplication::processEvents();
+    }
+    // The height's last step reaches the dialog's own size as layout requests, posted one
+    // parent at a time; each turn of the loop carries them one parent further.
     for (int turn = 0; turn < 4; ++turn)
         QApplication::processEvents();
 }
@@ -152,7 +164,8 @@ private:
 // The dialog's services with a store that refuses every call.
 Services &refusingStoreServices() {
     static SecureStorage refusing(std::make_unique<RefusingStore>());
-    static Services services{dialogServices().api, refusing, dialogServices().platform};
+    static Services services{dialogServices().api, refusing, dialogServices().platform,
+                             dialogServices().clock};
     return services;
 }
 

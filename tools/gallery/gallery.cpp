@@ -14,12 +14,25 @@ QList<const GalleryArea *> &registry() {
     return areas;
 }
 
+ManualClock *&chosenClock() {
+    static ManualClock *clock = nullptr;
+    return clock;
+}
+
 QSize &chosenWindowSize() {
     static QSize size(1280, 720);
     return size;
 }
 
 } // namespace
+
+ManualClock &galleryClock() {
+    return *chosenClock();
+}
+
+void setGalleryClock(ManualClock &clock) {
+    chosenClock() = &clock;
+}
 
 QSize windowSize() {
     return chosenWindowSize();

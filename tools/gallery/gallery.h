@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class ManualClock;
 class QColor;
 class QWidget;
 
@@ -37,6 +38,11 @@ private:
     QString _name;
     Shots _shots;
 };
+
+// The clock of the pictures' pauses and animations, made by main: it moves only when a picture
+// moves it, so that each picture shows the same moment on every run, at no cost in real time.
+ManualClock &galleryClock();
+void setGalleryClock(ManualClock &clock);
 
 // The size of the application window in the pictures of whole windows: 1280x720 unless chosen.
 QSize windowSize();

@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 
+#include "core/manual_clock.h"
+#include "gallery.h"
 #include "services/keychain_backend.h"
 #include "services/services.h"
 
@@ -23,7 +25,7 @@ struct Client {
         : api(baseUrl) {}
 
     ApiService api;
-    Services services{api, storage(), platform()};
+    Services services{api, storage(), platform(), galleryClock()};
 };
 
 } // namespace

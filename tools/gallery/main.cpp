@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/drovik_app.h"
+#include "core/manual_clock.h"
 #include "gallery.h"
 #include "layout_audit.h"
 #include "services/diagnostic_output.h"
@@ -101,6 +102,11 @@ int main(int argc, char *argv[]) {
             Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     }
     QApplication application(argc, argv);
+    ManualClock clock;
+    clock.driveAnimations();
+    setGalleryClock(clock);
+    // A caret blinks on real time, which the pictures do not wait for: it stays lit.
+    QApplication::setCursorFlashTime(0);
     DrovikApp::applyTheme();
     // Standard output lists the pictures written; the screens' diagnostic lines go beside it.
     setDiagnosticSink([](const QString &line) { QTextStream(stderr) << line << '\n'; });

@@ -1,7 +1,6 @@
 // Every full-window screen, in the application window at its opening size.
 #include "app/drovik_app.h"
 #include "auth/welcome_screen.h"
-#include "boot/boot_screen.h"
 #include "console/dashboard_screen.h"
 #include "gallery.h"
 #include "gallery_services.h"
@@ -15,8 +14,7 @@ ConsoleProfile sampleOperator() {
 
 const GalleryArea screens(QStringLiteral("screen"), [] {
     return QList<GalleryShot>{
-        {"boot", windowSize(),
-         [] { return new DrovikApp(galleryServices(), new BootScreen(galleryServices())); }},
+        {"boot", windowSize(), [] { return new DrovikApp(galleryServices()); }},
         {"welcome", windowSize(),
          [] { return new DrovikApp(galleryServices(), new WelcomeScreen); }},
         {"console", windowSize(),
