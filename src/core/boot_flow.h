@@ -20,6 +20,7 @@ public:
     static inline const QString initialStatus =
         QStringLiteral("[ ИНИЦИАЛИЗАЦИЯ ЯДРА DROVIK OS... ]");
 
+    // Runs on the services, which outlive the flow.
     explicit BootFlow(Services &services, QObject *parent = nullptr);
 
     // Runs the sequence without waiting for it; call it once.

@@ -18,6 +18,7 @@ QCoro::Task<> LoginFlow::submitCredentials(QString identifier, QString securityK
     _beginRequest();
     const QPointer<LoginFlow> self(this);
     const QPointer<LoginCompletion> completion = _completion;
+    // Taken before the wait: a log-in that succeeds after the flow has gone still stores its token.
     SecureStorage &storage = _services.storage;
     const ApiResult result =
         co_await _services.api.login(identifierAsSent(identifier), securityKey);
@@ -35,6 +36,7 @@ QCoro::Task<> LoginFlow::submitCode(QString identifier, QString securityKey, QSt
     _beginRequest();
     const QPointer<LoginFlow> self(this);
     const QPointer<LoginCompletion> completion = _completion;
+    // Taken before the wait: a log-in that succeeds after the flow has gone still stores its token.
     SecureStorage &storage = _services.storage;
     const ApiResult result =
         co_await _services.api.login(identifierAsSent(identifier), securityKey, code.trimmed());

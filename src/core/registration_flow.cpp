@@ -57,6 +57,7 @@ QCoro::Task<> RegistrationFlow::verifyCode(QString identifier, QString code) {
     _beginRequest();
     const QPointer<RegistrationFlow> self(this);
     const QPointer<LoginCompletion> completion = _completion;
+    // Taken before the wait: a log-in that succeeds after the flow has gone still stores its token.
     SecureStorage &storage = _services.storage;
     const ApiResult result =
         co_await _services.api.verifyRegister(identifierAsSent(identifier), code.trimmed());
