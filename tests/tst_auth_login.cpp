@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QVariantAnimation>
 
+#include "animations.h"
 #include "auth_harness.h"
 #include "console/dashboard_screen.h"
 #include "core/login_flow.h"
@@ -106,7 +107,7 @@ private slots:
         h->pressStepButton();
         QCOMPARE(h->errorLine(), QString(">> КЛЮЧИ ДОСТУПА НЕ ВВЕДЕНЫ"));
         QVERIFY(!h->dialog->isLoading());
-        QTest::qWait(100);
+        QTest::qWait(100); // a request would have reached the service by now: only time shows none
         QVERIFY(h->service->requests().isEmpty());
     }
 
@@ -188,7 +189,7 @@ private slots:
         h->type("loginCode", "12345");
         h->pressStepButton();
         QTest::keyClick(h->edit("loginCode"), Qt::Key_Return);
-        QTest::qWait(100);
+        QTest::qWait(100); // a request would have reached the service by now: only time shows none
         QCOMPARE(h->service->requestsTo("/login").size(), 1);
         QCOMPARE(h->errorLine(), QString());
         QVERIFY(!h->dialog->isLoading());
@@ -281,7 +282,7 @@ private slots:
         openWithCredentials();
         h->pressStepButton();
         QTRY_VERIFY(!h->dialog->isLoading());
-        QTest::qWait(100);
+        QTest::qWait(100); // a console or a step change would follow the answer within this
         QCOMPARE(h->app->modalDialog(), h->dialog.data());
         QCOMPARE(h->app->currentScreen(), h->welcome.data());
         QCOMPARE(h->dialog->currentStep(), AuthStep::loginCreds);
@@ -444,7 +445,7 @@ private slots:
         QTest::keyClick(h->edit("securityKey"), Qt::Key_Return); // the closing dialog ignores it
         QTRY_VERIFY_WITH_TIMEOUT(h->storedToken(), 2000);
         QCOMPARE(*h->storedToken(), QString("late"));
-        QTest::qWait(100);
+        QTest::qWait(100); // a console opened by the late answer would be there by now
         QCOMPARE(h->app->currentScreen(), h->welcome.data());
         QVERIFY(!h->app->modalDialog());
         QTRY_VERIFY(h->welcome->isEnabled());
@@ -492,7 +493,7 @@ private slots:
     // The frame follows a change of its content over 300 ms instead of jumping.
     void sizeChangeAnimates() {
         QVERIFY(h->open());
-        QTest::qWait(400); // the fade-in is over
+        QTRY_VERIFY(animationsEnded(h->app.get())); // the fade-in and size changes are over
         auto *box = h->dialog->findChild<AnimatedHeight *>();
         const int before = h->frame()->height();
         h->pressStepButton(); // the error line appears
@@ -502,7 +503,7 @@ private slots:
         QList<int> seen;
         while (box->isAnimating() && clock.elapsed() < 2000) {
             seen << h->frame()->height();
-            QTest::qWait(10);
+            QTest::qWait(10); // samples the height as the animation runs
         }
         const qint64 took = clock.elapsed();
         const int after = h->frame()->height();

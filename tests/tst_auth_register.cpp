@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "animations.h"
 #include "app/notice_bar.h"
 #include "auth/qr_code_view.h"
 #include "auth_harness.h"
@@ -92,7 +93,7 @@ private slots:
         QCOMPARE(h->stepButton()->color(), Theme::cyan);
 
         // Rows of two equal fields 15 apart, the rows 15 apart, all as wide as the form.
-        QTest::qWait(400);
+        QTRY_VERIFY(animationsEnded(h->app.get())); // the fade-in and size changes are over
         const auto box = [&](const char *name) {
             HackerInput *field = h->field(name);
             return QRect(field->mapTo(h->dialog, QPoint()), field->size());
@@ -114,8 +115,8 @@ private slots:
         h->app->resize(1024, 600);
         openRegistration();
         h->type("birthDate", "01011990");
-        h->pressStepButton(); // the error line makes the form taller still
-        QTest::qWait(400);
+        h->pressStepButton();                       // the error line makes the form taller still
+        QTRY_VERIFY(animationsEnded(h->app.get())); // the fade-in and size changes are over
         QVERIFY(h->frame()->height() > 650);
         QCOMPARE(h->dialog->geometry(), QRect(237, 0, 550, 600));
         const auto shows = [&](QWidget *widget) {
@@ -197,7 +198,7 @@ private slots:
         QCOMPARE(h->field("birthDate")->errorText(), QString("ФОРМАТ: ДД.ММ.ГГГГ"));
         QCOMPARE(h->dialog->dateError(), std::optional<QString>("ФОРМАТ: ДД.ММ.ГГГГ"));
         QCOMPARE(h->errorLine(), QString());
-        QTest::qWait(100);
+        QTest::qWait(100); // a request would have reached the service by now: only time shows none
         QVERIFY(h->service->requests().isEmpty());
     }
 
@@ -218,7 +219,7 @@ private slots:
         QCOMPARE(h->field("birthDate")->errorText(), QString());
         QCOMPARE(h->dialog->dateError(), std::nullopt);
         QCOMPARE(h->errorLine(), QString(">> ЗАПОЛНИТЕ ВСЕ ПОЛЯ СИСТЕМЫ"));
-        QTest::qWait(100);
+        QTest::qWait(100); // a request would have reached the service by now: only time shows none
         QVERIFY(h->service->requests().isEmpty());
     }
 
@@ -244,7 +245,7 @@ private slots:
         h->pressStepButton();
         QCOMPARE(h->field("birthDate")->errorText(), refusal);
         QCOMPARE(h->errorLine(), QString(">> ЗАПОЛНИТЕ ВСЕ ПОЛЯ СИСТЕМЫ"));
-        QTest::qWait(100);
+        QTest::qWait(100); // a request would have reached the service by now: only time shows none
         QVERIFY(h->service->requests().isEmpty());
     }
 
@@ -375,7 +376,7 @@ private slots:
         QCOMPARE(h->edit("verifyCode")->placeholderText(), QString("123456"));
         QCOMPARE(h->stepButton()->text(), QString("[ ПОДТВЕРДИТЬ И АКТИВИРОВАТЬ ]"));
         QTRY_VERIFY(h->edit("verifyCode")->hasFocus());
-        QTest::qWait(400);
+        QTRY_VERIFY(animationsEnded(h->app.get())); // the fade-in and size changes are over
         QCOMPARE(qrPanel()->size(), QSize(160, 160));
         const QRect column = h->field("verifyCode")->geometry();
         QCOMPARE(qrPanel()->geometry().center().x(), column.center().x());
@@ -386,7 +387,7 @@ private slots:
 
     void unencodableLinkLeavesAnEmptyPanel() {
         reachQrStep(QString(5000, u'x'));
-        QTest::qWait(400);
+        QTRY_VERIFY(animationsEnded(h->app.get())); // the fade-in and size changes are over
         const QImage panel = qrPanel()->grab().toImage();
         QCOMPARE(panel.pixelColor(80, 80), Theme::white);
         QCOMPARE(panel.pixelColor(15, 15), Theme::white);
@@ -400,7 +401,7 @@ private slots:
         QCOMPARE(h->field("verifyCode")->text(), QString("12345"));
         h->pressStepButton();
         QTest::keyClick(h->edit("verifyCode"), Qt::Key_Return);
-        QTest::qWait(100);
+        QTest::qWait(100); // a request would have reached the service by now: only time shows none
         QVERIFY(h->service->requestsTo("/register/verify").isEmpty());
         h->type("verifyCode", "67");
         QCOMPARE(h->field("verifyCode")->text(), QString("123456"));
@@ -474,7 +475,7 @@ private slots:
         QVERIFY(notice->isVisible());
         QCOMPARE(notice->text(), QString("СИНХРОНИЗАЦИЯ УСПЕШНА. ДОСТУП РАЗРЕШЕН."));
         QTRY_VERIFY_WITH_TIMEOUT(!h->dialog, 1000);
-        QTest::qWait(int(3500 - clock.elapsed()));
+        QTest::qWait(int(3500 - clock.elapsed())); // the notice stands for its time
         QVERIFY(notice->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 1500);
         QVERIFY(clock.elapsed() >= 4000);

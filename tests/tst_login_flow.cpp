@@ -126,7 +126,7 @@ private slots:
         f->service->script("/login", ScriptedReply::json(401, jsonLiteral("{'error':'x'}")));
         QSignalSpy updates(flow, &AuthFlow::stateChanged);
         QCoro::waitFor(flow->submitCredentials(identifier, key));
-        QTest::qWait(50);
+        QTest::qWait(50); // the flow has ended: a stray request or update would show within this
         QCOMPARE(f->service->requestsTo("/login").size(), sent ? 1 : 0);
         QCOMPARE(flow->errorMessage(),
                  std::optional<QString>(sent ? "X" : "КЛЮЧИ ДОСТУПА НЕ ВВЕДЕНЫ"));
@@ -181,7 +181,7 @@ private slots:
         reachCodeStep();
         QSignalSpy updates(flow, &AuthFlow::stateChanged);
         QCoro::waitFor(flow->submitCode("neo", "key", code));
-        QTest::qWait(50);
+        QTest::qWait(50); // the flow has ended: a stray request or update would show within this
         QCOMPARE(updates.size(), 0);
         QCOMPARE(f->service->requestsTo("/login").size(), 1);
     }
@@ -262,7 +262,7 @@ private slots:
         QFETCH(QString, error);
         QFETCH(QString, token);
         logIn(profile, false);
-        QTest::qWait(50);
+        QTest::qWait(50); // the flow has ended: a stray request or update would show within this
         QVERIFY(f->completions.isEmpty());
         QCOMPARE(f->completion->errorMessage(),
                  error.isEmpty() ? std::nullopt : std::optional(error));
@@ -363,7 +363,7 @@ private slots:
         QCoro::waitFor(std::move(outcome));
         if (!token.isEmpty())
             QTRY_COMPARE(f->storedToken(), std::optional(token));
-        QTest::qWait(50);
+        QTest::qWait(50); // the flow has ended: a stray request or update would show within this
         QVERIFY(f->completions.isEmpty());
         QCOMPARE(codeDemands->size(), 0);
         if (departure == Departure::dialogClosed) {

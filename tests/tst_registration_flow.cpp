@@ -105,7 +105,7 @@ private slots:
         QSignalSpy written(flow, &AuthFlow::errorMessageWritten);
         form.birthDate = birthDate;
         QCoro::waitFor(flow->submitForm(form));
-        QTest::qWait(50);
+        QTest::qWait(50); // the flow has ended: a stray request or update would show within this
         QVERIFY(f->service->requests().isEmpty());
         QVERIFY(!flow->isLoading());
         if (dateError.isEmpty()) {
@@ -144,7 +144,7 @@ private slots:
         QFETCH(bool, sent);
         f->service->script("/register", ScriptedReply::json(409, jsonLiteral("{'error':'x'}")));
         QCoro::waitFor(flow->submitForm(form));
-        QTest::qWait(50);
+        QTest::qWait(50); // the flow has ended: a stray request or update would show within this
         QCOMPARE(f->service->requestsTo("/register").size(), sent ? 1 : 0);
         QCOMPARE(flow->errorMessage(),
                  std::optional<QString>(sent ? "X" : "ЗАПОЛНИТЕ ВСЕ ПОЛЯ СИСТЕМЫ"));
@@ -210,7 +210,7 @@ private slots:
         reachQrStep();
         QSignalSpy updates(flow, &AuthFlow::stateChanged);
         QCoro::waitFor(flow->verifyCode("neo", "12345"));
-        QTest::qWait(50);
+        QTest::qWait(50); // the flow has ended: a stray request or update would show within this
         QCOMPARE(updates.size(), 0);
         QVERIFY(f->service->requestsTo("/register/verify").isEmpty());
     }
@@ -340,7 +340,7 @@ private slots:
         QCoro::waitFor(std::move(outcome));
         if (!token.isEmpty())
             QTRY_COMPARE(f->storedToken(), std::optional(token));
-        QTest::qWait(50);
+        QTest::qWait(50); // the flow has ended: a stray request or update would show within this
         QCOMPARE(f->service->requestsTo(path).size(), 1);
         QVERIFY(f->completions.isEmpty());
         QCOMPARE(registrations->size(), registered);

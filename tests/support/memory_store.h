@@ -26,7 +26,7 @@ public:
         if (failWrites)
             throw SecureStorageError("write refused");
         if (writeTime.count() > 0)
-            co_await QCoro::sleepFor(writeTime);
+            co_await QCoro::sleepFor(writeTime); // a keyring that takes its time
         values.insert(key, value);
         ++writesDone;
     }
