@@ -10,8 +10,7 @@
 #include <optional>
 
 #include "core/login_completion.h"
-#include "fake_service.h"
-#include "memory_store.h"
+#include "test_services.h"
 
 // The dialog's flows as the dialog wires them, without a dialog: a scripted service, an in-memory
 // token store, a flag that stands for the dialog being open, the common end of a log-in that the
@@ -29,11 +28,12 @@ struct AuthFlowFixture {
     // How a request's answer comes too late for the dialog.
     enum class Departure { dialogClosed, flowGone };
 
-    std::unique_ptr<FakeService> service = startFakeService();
-    MemoryStore *store = installMemoryStore();
+    std::unique_ptr<FakeService> service = std::make_unique<FakeService>();
+    TestServices services{*service};
+    MemoryStore *store = services.store;
     bool dialogOpen = true;
     std::unique_ptr<QObject> dialog = std::make_unique<QObject>();
-    QPointer<LoginCompletion> completion = new LoginCompletion(isOpen(), dialog.get());
+    QPointer<LoginCompletion> completion = new LoginCompletion(services, isOpen(), dialog.get());
     QList<Completion> completions;
 
     AuthFlowFixture() {
@@ -49,7 +49,9 @@ struct AuthFlowFixture {
         return [this] { return dialogOpen; };
     }
     // A flow of the dialog, handing its success to the common end.
-    template <typename Flow> Flow *flow() { return new Flow(completion, isOpen(), dialog.get()); }
+    template <typename Flow> Flow *flow() {
+        return new Flow(services, completion, isOpen(), dialog.get());
+    }
 
     void depart(Departure departure) {
         if (departure == Departure::dialogClosed)

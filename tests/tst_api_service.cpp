@@ -12,25 +12,23 @@
 #include "fake_service.h"
 #include "services/api_service.h"
 
-using ApiCall = std::function<QCoro::Task<ApiResult>()>;
+using ApiCall = std::function<QCoro::Task<ApiResult>(const ApiService &api)>;
 Q_DECLARE_METATYPE(ApiCall)
 Q_DECLARE_METATYPE(ScriptedReply)
-
-namespace {
-
-ApiResult run(const ApiCall &call) {
-    return QCoro::waitFor(call());
-}
-
-} // namespace
 
 class TestApiService : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FakeService> service;
+    std::unique_ptr<ApiService> api;
+
+    ApiResult run(const ApiCall &call) const { return QCoro::waitFor(call(*api)); }
 
 private slots:
-    void init() { service = startFakeService(); }
+    void init() {
+        service = std::make_unique<FakeService>();
+        api = std::make_unique<ApiService>(service->baseUrl());
+    }
 
     void sendsExactRequest_data() {
         QTest::addColumn<ApiCall>("call");
@@ -39,36 +37,38 @@ private slots:
         QTest::addColumn<QByteArray>("body");
 
         QTest::newRow("auto_login")
-            << ApiCall([] { return ApiService::autoLogin("t0k\"en"); }) << QByteArray("POST")
-            << "/auto_login" << QByteArray("{\"token\":\"t0k\\\"en\"}");
+            << ApiCall([](const ApiService &api) { return api.autoLogin("t0k\"en"); })
+            << QByteArray("POST") << "/auto_login" << QByteArray("{\"token\":\"t0k\\\"en\"}");
         QTest::newRow("login step 1")
-            << ApiCall([] { return ApiService::login("  NeO ", " key "); }) << QByteArray("POST")
-            << "/login" << jsonLiteral("{'login':'neo','password':' key ','totp_code':null}");
+            << ApiCall([](const ApiService &api) { return api.login("  NeO ", " key "); })
+            << QByteArray("POST") << "/login"
+            << jsonLiteral("{'login':'neo','password':' key ','totp_code':null}");
         QTest::newRow("login step 2")
-            << ApiCall([] { return ApiService::login("Neo", "k", QString(" 123456 ")); })
+            << ApiCall(
+                   [](const ApiService &api) { return api.login("Neo", "k", QString(" 123456 ")); })
             << QByteArray("POST") << "/login"
             << jsonLiteral("{'login':'neo','password':'k','totp_code':'123456'}");
         QTest::newRow("register keeps the field order")
-            << ApiCall([] {
-                   return ApiService::registerUser({{"login", "neo"},
-                                                    {"password", "p"},
-                                                    {"first_name", "Томас"},
-                                                    {"last_name", "A"},
-                                                    {"birth_date", "12.03.1990"},
-                                                    {"telegram", "@neo"}});
+            << ApiCall([](const ApiService &api) {
+                   return api.registerUser({{"login", "neo"},
+                                            {"password", "p"},
+                                            {"first_name", "Томас"},
+                                            {"last_name", "A"},
+                                            {"birth_date", "12.03.1990"},
+                                            {"telegram", "@neo"}});
                })
             << QByteArray("POST") << "/register"
             << jsonLiteral("{'login':'neo','password':'p','first_name':'Томас','last_name':'A',"
                            "'birth_date':'12.03.1990','telegram':'@neo'}");
         QTest::newRow("register/verify")
-            << ApiCall([] { return ApiService::verifyRegister(" NEO", " 654321 "); })
+            << ApiCall([](const ApiService &api) { return api.verifyRegister(" NEO", " 654321 "); })
             << QByteArray("POST") << "/register/verify"
             << jsonLiteral("{'login':'neo','code':'654321'}");
         QTest::newRow("legal/accept")
-            << ApiCall([] { return ApiService::acceptLegal("Neo", "t0k.en-1"); })
+            << ApiCall([](const ApiService &api) { return api.acceptLegal("Neo", "t0k.en-1"); })
             << QByteArray("POST") << "/legal/accept" << jsonLiteral("{'username':'Neo'}");
         QTest::newRow("check_update")
-            << ApiCall([] { return ApiService::checkUpdate(); }) << QByteArray("GET")
+            << ApiCall([](const ApiService &api) { return api.checkUpdate(); }) << QByteArray("GET")
             << "/system/check_update" << QByteArray();
     }
     void sendsExactRequest() {
@@ -141,7 +141,7 @@ private slots:
         QFETCH(QString, error);
         service->script("/login", {status, body, contentType, 0, {}});
 
-        const ApiResult result = QCoro::waitFor(ApiService::login("neo", "key"));
+        const ApiResult result = QCoro::waitFor(api->login("neo", "key"));
         QCOMPARE(result.success, success);
         if (success) {
             QCOMPARE(result.data, QJsonDocument::fromJson(body).object());
@@ -157,7 +157,7 @@ private slots:
 
     void errorValueIsPassedUnchanged() {
         service->script("/login", ScriptedReply::json(403, jsonLiteral("{'error':{'code':7}}")));
-        const ApiResult result = QCoro::waitFor(ApiService::login("neo", "key"));
+        const ApiResult result = QCoro::waitFor(api->login("neo", "key"));
         QVERIFY(!result.success);
         QCOMPARE(result.error, QJsonValue(QJsonObject{{"code", 7}}));
     }
@@ -169,8 +169,8 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<QJsonValue>("body");
-        const ApiCall login([] { return ApiService::login("neo", "key"); });
-        const ApiCall check([] { return ApiService::checkUpdate(); });
+        const ApiCall login([](const ApiService &api) { return api.login("neo", "key"); });
+        const ApiCall check([](const ApiService &api) { return api.checkUpdate(); });
         const QString update = "/system/check_update";
         QTest::newRow("refusal with more than its error")
             << login << "/login"
@@ -207,18 +207,18 @@ private slots:
     void checkUpdateOutcomes() {
         service->script("/system/check_update",
                         ScriptedReply::json(500, jsonLiteral("{'error':'X'}")));
-        ApiResult result = QCoro::waitFor(ApiService::checkUpdate());
+        ApiResult result = QCoro::waitFor(api->checkUpdate());
         QCOMPARE(result.error.toString(), QString("SERVER_ERROR"));
 
         service->script("/system/check_update", {200, "not json", "text/plain", 0, {}});
-        result = QCoro::waitFor(ApiService::checkUpdate());
+        result = QCoro::waitFor(api->checkUpdate());
         QVERIFY(!result.success);
         QVERIFY(!result.error.toString().isEmpty());
         QVERIFY(!result.error.toString().startsWith("СЕТЕВОЙ СБОЙ"));
 
         service->script("/system/check_update",
                         ScriptedReply::json(200, jsonLiteral("{'latest_version':'1.0.1'}")));
-        result = QCoro::waitFor(ApiService::checkUpdate());
+        result = QCoro::waitFor(api->checkUpdate());
         QVERIFY(result.success);
         QCOMPARE(result.data["latest_version"].toString(), QString("1.0.1"));
     }
@@ -227,7 +227,7 @@ private slots:
         service->script("/auto_login", ScriptedReply::json(200, "{}", 6000));
         QElapsedTimer clock;
         clock.start();
-        const ApiResult result = QCoro::waitFor(ApiService::autoLogin("t"));
+        const ApiResult result = QCoro::waitFor(api->autoLogin("t"));
         const qint64 elapsed = clock.elapsed();
         QVERIFY(!result.success);
         QVERIFY(result.error.toString().startsWith("СЕТЕВОЙ СБОЙ: "));
@@ -235,14 +235,12 @@ private slots:
     }
 
     void unreachableServiceFails() {
-        const QString base = service->baseUrl();
-        service.reset(); // nothing listens there any more
-        ApiService::setBaseUrl(base);
-        ApiResult result = QCoro::waitFor(ApiService::acceptLegal("neo", "t"));
+        service.reset(); // nothing listens at the client's base URL any more
+        ApiResult result = QCoro::waitFor(api->acceptLegal("neo", "t"));
         QVERIFY(result.error.toString().startsWith("СЕТЕВОЙ СБОЙ: "));
         QCOMPARE(result.status, 0);
         QVERIFY(result.body.isUndefined());
-        result = QCoro::waitFor(ApiService::checkUpdate());
+        result = QCoro::waitFor(api->checkUpdate());
         QVERIFY(!result.success);
         QVERIFY(!result.error.toString().isEmpty());
         QCOMPARE(result.status, 0);
@@ -256,22 +254,26 @@ private slots:
         QTest::addColumn<ApiCall>("call");
         QTest::addColumn<QString>("path");
         QTest::newRow("auto_login")
-            << ApiCall([] { return ApiService::autoLogin("t0ken"); }) << "/auto_login";
-        QTest::newRow("login") << ApiCall([] { return ApiService::login("neo", "key"); })
-                               << "/login";
-        QTest::newRow("login with code")
-            << ApiCall([] { return ApiService::login("neo", "key", QString("123456")); })
-            << "/login";
-        QTest::newRow("register") << ApiCall([] {
-            return ApiService::registerUser({{"login", "neo"}, {"password", "p"}});
+            << ApiCall([](const ApiService &api) { return api.autoLogin("t0ken"); })
+            << "/auto_login";
+        QTest::newRow("login") << ApiCall([](const ApiService &api) {
+            return api.login("neo", "key");
+        }) << "/login";
+        QTest::newRow("login with code") << ApiCall([](const ApiService &api) {
+            return api.login("neo", "key", QString("123456"));
+        }) << "/login";
+        QTest::newRow("register") << ApiCall([](const ApiService &api) {
+            return api.registerUser({{"login", "neo"}, {"password", "p"}});
         }) << "/register";
         QTest::newRow("register/verify")
-            << ApiCall([] { return ApiService::verifyRegister("neo", "654321"); })
+            << ApiCall([](const ApiService &api) { return api.verifyRegister("neo", "654321"); })
             << "/register/verify";
         QTest::newRow("legal/accept")
-            << ApiCall([] { return ApiService::acceptLegal("neo", "t"); }) << "/legal/accept";
+            << ApiCall([](const ApiService &api) { return api.acceptLegal("neo", "t"); })
+            << "/legal/accept";
         QTest::newRow("check_update")
-            << ApiCall([] { return ApiService::checkUpdate(); }) << "/system/check_update";
+            << ApiCall([](const ApiService &api) { return api.checkUpdate(); })
+            << "/system/check_update";
     }
     void droppedConnectionIsOneRequest() {
         QFETCH(ApiCall, call);
@@ -299,8 +301,7 @@ private slots:
     // A token the service sent is never allowed to end the header and start another.
     void tokenThatWouldSplitTheHeaderIsNotSent() {
         service->script("/legal/accept", ScriptedReply::json(200, "{}"));
-        const ApiResult result =
-            QCoro::waitFor(ApiService::acceptLegal("neo", "t\r\nX-Injected: 1"));
+        const ApiResult result = QCoro::waitFor(api->acceptLegal("neo", "t\r\nX-Injected: 1"));
         QVERIFY(!result.success);
         QVERIFY(result.error.toString().startsWith("СЕТЕВОЙ СБОЙ: "));
         QCOMPARE(service->requests().size(), 0);
@@ -319,8 +320,8 @@ private slots:
     void plainHttpOnlyToLoopback() {
         QFETCH(QString, base);
         QFETCH(bool, refused);
-        ApiService::setBaseUrl(base);
-        const ApiResult result = QCoro::waitFor(ApiService::login("neo", "secret"));
+        const ApiService elsewhere(base);
+        const ApiResult result = QCoro::waitFor(elsewhere.login("neo", "secret"));
         QVERIFY(!result.success);
         const QString error = result.error.toString();
         QVERIFY(error.startsWith("СЕТЕВОЙ СБОЙ: "));
@@ -332,8 +333,8 @@ private slots:
     void overlappingCallsShareNothing() {
         service->script("/login", ScriptedReply::json(200, jsonLiteral("{'who':'slow'}"), 300));
         service->script("/auto_login", ScriptedReply::json(200, jsonLiteral("{'who':'fast'}")));
-        auto slow = ApiService::login("a", "b");
-        auto fast = ApiService::autoLogin("t");
+        auto slow = api->login("a", "b");
+        auto fast = api->autoLogin("t");
         QCOMPARE(QCoro::waitFor(fast).data["who"].toString(), QString("fast"));
         QCOMPARE(QCoro::waitFor(slow).data["who"].toString(), QString("slow"));
     }
@@ -345,8 +346,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("text");
-        const ApiCall check([] { return ApiService::checkUpdate(); });
-        const ApiCall login([] { return ApiService::login("neo", "key"); });
+        const ApiCall check([](const ApiService &api) { return api.checkUpdate(); });
+        const ApiCall login([](const ApiService &api) { return api.login("neo", "key"); });
         const QString update = "/system/check_update";
         QTest::newRow("version first")
             << check << update << 200

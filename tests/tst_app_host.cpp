@@ -15,19 +15,21 @@
 #include "app/window_placement.h"
 #include "kit/theme.h"
 #include "platform/backing_store_warm_up.h"
+#include "test_services.h"
 
 using namespace std::chrono_literals;
 
 class TestAppHost : public QObject {
     Q_OBJECT
 
+    TestServices services;
     std::unique_ptr<DrovikApp> app;
     QPointer<QWidget> firstScreen;
 
 private slots:
     void init() {
         firstScreen = new QWidget;
-        app = std::make_unique<DrovikApp>(firstScreen);
+        app = std::make_unique<DrovikApp>(services, firstScreen);
         app->resize(1280, 720);
         app->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));

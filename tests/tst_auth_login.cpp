@@ -163,7 +163,7 @@ private slots:
     }
 
     void transportFailureIsShown() {
-        ApiService::setBaseUrl("http://127.0.0.1:1");
+        h->service.reset(); // nothing listens at the client's base URL any more
         openWithCredentials();
         h->pressStepButton();
         QTRY_VERIFY(!h->dialog->isLoading());

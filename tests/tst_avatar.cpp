@@ -116,7 +116,7 @@ private slots:
             QNetworkProxy::setApplicationProxy(
                 QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", trap->serverPort()));
 
-        AvatarBox box(onService ? service->baseUrl() + url : url);
+        AvatarBox box(onService ? service->baseUrl() + url : url, QUrl(service->baseUrl()));
         // An address refused for its scheme and host is refused before anything goes out.
         QCOMPARE(box.isLoading(), onService);
         QTRY_VERIFY_WITH_TIMEOUT(!box.isLoading(), 15000);

@@ -34,8 +34,8 @@ private slots:
         QFETCH(ScriptedReply, reply);
         QFETCH(bool, fetched);
         service->script("/avatar.png", reply);
-        const std::optional<QByteArray> bytes =
-            QCoro::waitFor(AvatarSource::fetch(QUrl(service->baseUrl() + "/avatar.png")));
+        const std::optional<QByteArray> bytes = QCoro::waitFor(AvatarSource::fetch(
+            QUrl(service->baseUrl() + "/avatar.png"), QUrl(service->baseUrl())));
         QCOMPARE(bytes.has_value(), fetched);
         if (fetched)
             QCOMPARE(*bytes, reply.body);
@@ -47,7 +47,7 @@ private slots:
         closed.listen(QHostAddress::LocalHost);
         const QUrl url(QStringLiteral("http://127.0.0.1:%1/avatar.png").arg(closed.serverPort()));
         closed.close();
-        QVERIFY(!QCoro::waitFor(AvatarSource::fetch(url)));
+        QVERIFY(!QCoro::waitFor(AvatarSource::fetch(url, QUrl(service->baseUrl()))));
     }
 };
 

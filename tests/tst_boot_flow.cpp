@@ -8,16 +8,12 @@
 #include "boot_step.h"
 #include "clock_steps.h"
 #include "core/boot_flow.h"
-#include "fake_platform.h"
-#include "fake_service.h"
 #include "held_reply.h"
 #include "installer_fixtures.h"
 #include "json_literal.h"
-#include "memory_store.h"
 #include "raw_download.h"
-#include "services/api_service.h"
 #include "services/diagnostic_output.h"
-#include "services/secure_storage.h"
+#include "test_services.h"
 
 using namespace std::chrono_literals;
 
@@ -65,6 +61,7 @@ class TestBootFlow : public QObject {
     std::unique_ptr<ManualClock> clock;
     std::unique_ptr<FakeService> service;
     std::unique_ptr<QTemporaryDir> temporaryFolder;
+    std::unique_ptr<TestServices> services;
     MemoryStore *store = nullptr;
     FakePlatform *platform = nullptr;
     std::unique_ptr<BootFlow> flow;
@@ -86,7 +83,7 @@ class TestBootFlow : public QObject {
     }
 
     void startFlow() {
-        flow = std::make_unique<BootFlow>(*clock);
+        flow = std::make_unique<BootFlow>(*services);
         steps = {currentStep()};
         stepTimes = {clock->now()};
         connect(flow.get(), &BootFlow::stateChanged, this, [this] {
@@ -129,11 +126,12 @@ private slots:
     void init() {
         clock = std::make_unique<ManualClock>();
         temporaryFolder = std::make_unique<QTemporaryDir>();
-        platform = installFakePlatform();
+        service = std::make_unique<FakeService>();
+        services = std::make_unique<TestServices>(*service, *clock);
+        platform = &services->platform;
         platform->temporaryFolder = temporaryFolder->path();
         platform->signatureCheck = checkedAgainst(installers.publisher().trust());
-        store = installMemoryStore();
-        service = startFakeService();
+        store = services->store;
         // The version the platform runs: no update unless a test offers one.
         service->script("/system/check_update",
                         ScriptedReply::json(200, jsonLiteral("{'latest_version':'1.0.0'}")));

@@ -7,14 +7,10 @@
 #include "app/drovik_app.h"
 #include "boot/boot_screen.h"
 #include "clock_steps.h"
-#include "fake_platform.h"
-#include "fake_service.h"
 #include "json_literal.h"
-#include "memory_store.h"
 #include "pixel_probe.h"
 #include "raw_download.h"
-#include "services/api_service.h"
-#include "services/secure_storage.h"
+#include "test_services.h"
 
 namespace {
 
@@ -45,6 +41,7 @@ class TestBootLook : public QObject {
 
     std::unique_ptr<ManualClock> clock;
     std::unique_ptr<FakeService> service;
+    std::unique_ptr<TestServices> services;
     MemoryStore *store = nullptr;
     FakePlatform *platform = nullptr;
     std::unique_ptr<QTemporaryDir> temp;
@@ -99,7 +96,7 @@ class TestBootLook : public QObject {
     }
 
     BootScreen *startBoot() {
-        app = std::make_unique<DrovikApp>(*clock);
+        app = std::make_unique<DrovikApp>(*services);
         auto *boot = qobject_cast<BootScreen *>(app->currentScreen());
         if (!boot)
             return nullptr;
@@ -114,10 +111,10 @@ private slots:
     void init() {
         clock = std::make_unique<ManualClock>();
         service = std::make_unique<FakeService>();
-        ApiService::setBaseUrl(service->baseUrl());
-        store = installMemoryStore();
+        services = std::make_unique<TestServices>(*service, *clock);
+        store = services->store;
         temp = std::make_unique<QTemporaryDir>();
-        platform = installFakePlatform();
+        platform = &services->platform;
         platform->temporaryFolder = temp->path();
     }
     void cleanup() {
@@ -200,9 +197,10 @@ private slots:
     }
 
     // Nothing happens before the pause: the first request reaches the service only after the
-    // status line has left its first text, and that change comes no earlier than the pause, on
-    // the real clock that a window is given by default.
+    // status line has left its first text, and that change comes no earlier than the pause, in
+    // real time.
     void firstRequestWaitsForThePause() {
+        services = std::make_unique<TestServices>(*service);
         QElapsedTimer realTime;
         QList<qint64> changedAt;
         qint64 requestedAt = -1;
@@ -213,7 +211,7 @@ private slots:
             return ScriptedReply::json(200, jsonLiteral("{'latest_version':'1.0.0'}"));
         });
         realTime.start();
-        app = std::make_unique<DrovikApp>();
+        app = std::make_unique<DrovikApp>(*services);
         auto *boot = qobject_cast<BootScreen *>(app->currentScreen());
         QVERIFY(boot);
         QCOMPARE(boot->status(), QString("[ ИНИЦИАЛИЗАЦИЯ ЯДРА DROVIK OS... ]"));

@@ -7,13 +7,9 @@
 #include "boot_step.h"
 #include "clock_steps.h"
 #include "console/dashboard_screen.h"
-#include "fake_platform.h"
-#include "fake_service.h"
 #include "held_reply.h"
 #include "json_literal.h"
-#include "memory_store.h"
-#include "services/api_service.h"
-#include "services/secure_storage.h"
+#include "test_services.h"
 
 Q_DECLARE_METATYPE(ScriptedReply)
 
@@ -22,12 +18,13 @@ class TestBootScreen : public QObject {
 
     std::unique_ptr<ManualClock> clock;
     std::unique_ptr<FakeService> service;
+    std::unique_ptr<TestServices> services;
     MemoryStore *store = nullptr;
     std::unique_ptr<DrovikApp> app;
     QList<BootStep> steps;
 
     void startBoot() {
-        app = std::make_unique<DrovikApp>(*clock);
+        app = std::make_unique<DrovikApp>(*services);
         auto *boot = qobject_cast<BootScreen *>(app->currentScreen());
         QVERIFY(boot);
         steps = {{boot->status(), boot->progress(), boot->isUpdating()}};
@@ -52,11 +49,11 @@ private slots:
     void init() {
         clock = std::make_unique<ManualClock>();
         service = std::make_unique<FakeService>();
-        ApiService::setBaseUrl(service->baseUrl());
         service->script("/system/check_update",
                         ScriptedReply::json(200, jsonLiteral("{'latest_version':'1.0.0'}")));
-        store = installMemoryStore();
-        installFakePlatform(); // reports 1.0.0, the version the service names: no update
+        // The platform reports 1.0.0, the version the service names: no update.
+        services = std::make_unique<TestServices>(*service, *clock);
+        store = services->store;
     }
     void cleanup() {
         app.reset();

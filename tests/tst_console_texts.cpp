@@ -20,7 +20,6 @@
 #include "kit/sidebar_item.h"
 #include "kit/theme.h"
 #include "kit/wrapped_text.h"
-#include "memory_store.h"
 #include "pixel_mask.h"
 #include "pixel_probe.h"
 
@@ -87,7 +86,7 @@ class TestConsoleTexts : public QObject, ConsoleHarness {
 private slots:
     void init() {
         service = std::make_unique<FakeService>();
-        installMemoryStore();
+        services = std::make_unique<TestServices>(*service);
     }
     void cleanup() { close(); }
 

@@ -6,10 +6,9 @@
 
 #include "core/contract_signing.h"
 #include "core/hold_controller.h"
-#include "fake_service.h"
 #include "json_literal.h"
-#include "services/api_service.h"
 #include "services/diagnostic_output.h"
+#include "test_services.h"
 
 Q_DECLARE_METATYPE(ScriptedReply)
 
@@ -45,6 +44,7 @@ class TestContractSigning : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FakeService> service;
+    std::unique_ptr<TestServices> services;
     QStringList lines;
 
     qsizetype acceptRequests() const { return service->requestsTo("/legal/accept").size(); }
@@ -52,7 +52,7 @@ class TestContractSigning : public QObject {
 private slots:
     void init() {
         service = std::make_unique<FakeService>();
-        ApiService::setBaseUrl(service->baseUrl());
+        services = std::make_unique<TestServices>(*service);
         lines.clear();
         setDiagnosticSink([this](const QString &line) { lines << line; });
     }
@@ -71,7 +71,7 @@ private slots:
         QFETCH(double, progress);
         QFETCH(bool, signs);
         service->script("/legal/accept", ScriptedReply::json(200, "{}"));
-        ContractSigning signing(QStringLiteral("neo"), QStringLiteral("tok-neo"), false);
+        ContractSigning signing(*services, QStringLiteral("neo"), QStringLiteral("tok-neo"), false);
         signing.startHold();
         runTo(signing, heldMs);
         QCOMPARE(signing.holdProgress(), progress);
@@ -86,7 +86,7 @@ private slots:
 
     void acceptance() {
         service->script("/legal/accept", ScriptedReply::json(200, jsonLiteral("{'ok':true}"), 50));
-        ContractSigning signing(QStringLiteral("neo"), QStringLiteral("tok-neo"), false);
+        ContractSigning signing(*services, QStringLiteral("neo"), QStringLiteral("tok-neo"), false);
         QSignalSpy changes(&signing, &ContractSigning::stateChanged);
         signing.startHold();
         runTo(signing, 1960);
@@ -119,7 +119,7 @@ private slots:
     }
 
     void acceptedProfileIgnoresHolds() {
-        ContractSigning signing(QStringLiteral("neo"), QStringLiteral("tok-neo"), true);
+        ContractSigning signing(*services, QStringLiteral("neo"), QStringLiteral("tok-neo"), true);
         QVERIFY(signing.isAccepted());
         signing.startHold();
         QVERIFY(!signing.holdController()->isRunning());
@@ -128,7 +128,7 @@ private slots:
     }
 
     void releasedEarlyRunsBackWithoutAsking() {
-        ContractSigning signing(QStringLiteral("neo"), QStringLiteral("tok-neo"), false);
+        ContractSigning signing(*services, QStringLiteral("neo"), QStringLiteral("tok-neo"), false);
         signing.startHold();
         runTo(signing, 1940);
         signing.endHold();
@@ -162,8 +162,8 @@ private slots:
         service->script("/legal/accept",
                         ScriptedReply::json(403, jsonLiteral("{'error':'DENIED'}")));
         if (!baseUrl.isEmpty())
-            ApiService::setBaseUrl(baseUrl);
-        ContractSigning signing(QStringLiteral("neo"), QStringLiteral("tok-neo"), false);
+            services = std::make_unique<TestServices>(baseUrl);
+        ContractSigning signing(*services, QStringLiteral("neo"), QStringLiteral("tok-neo"), false);
         // At each change the flow announced: whether it was signing, and the attempts by then.
         QList<QPair<bool, qsizetype>> changes;
         connect(&signing, &ContractSigning::stateChanged, this,
@@ -193,7 +193,7 @@ private slots:
     }
 
     void holdIgnoredWhileTheViewIsNotShown() {
-        ContractSigning signing(QStringLiteral("neo"), QStringLiteral("tok-neo"), false,
+        ContractSigning signing(*services, QStringLiteral("neo"), QStringLiteral("tok-neo"), false,
                                 [] { return false; });
         QSignalSpy changes(&signing, &ContractSigning::stateChanged);
         signing.startHold();
@@ -227,7 +227,7 @@ private slots:
         QFETCH(bool, flowDeleted);
         service->script("/legal/accept", reply);
         bool viewShown = true;
-        QPointer<ContractSigning> signing(new ContractSigning(QStringLiteral("neo"),
+        QPointer<ContractSigning> signing(new ContractSigning(*services, QStringLiteral("neo"),
                                                               QStringLiteral("tok-neo"), false,
                                                               [&viewShown] { return viewShown; }));
         signing->startHold();

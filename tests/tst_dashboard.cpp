@@ -48,7 +48,8 @@ class TestDashboard : public QObject, ConsoleHarness {
 private slots:
     void init() {
         service = std::make_unique<FakeService>();
-        store = installMemoryStore();
+        services = std::make_unique<TestServices>(*service);
+        store = services->store;
     }
     void cleanup() { close(); }
 
@@ -172,7 +173,8 @@ private slots:
             choose(index);
             QString expected = before;
             if (!item->isLocked()) {
-                const std::unique_ptr<QWidget> built(modules[index].build({profile, index}));
+                const std::unique_ptr<QWidget> built(
+                    modules[index].build({profile, index, *services}));
                 expected = ConsoleMenu::accessTo(entry, userLevel) == ConsoleMenu::Access::denied
                                ? QStringLiteral("denied")
                                : describeModule(built.get());
@@ -310,7 +312,7 @@ private slots:
         // The next start does not log in with it, even once the store answers again: it is
         // removed then.
         store->failRemovals = false;
-        QCOMPARE(QCoro::waitFor(SecureStorage::getToken()), std::nullopt);
+        QCOMPARE(QCoro::waitFor(services->storage.getToken()), std::nullopt);
         QVERIFY(!store->values.contains(SecureStorage::tokenKey));
     }
 };

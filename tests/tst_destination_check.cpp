@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "services/api_service.h"
 #include "services/avatar_source.h"
 #include "services/destination_check.h"
 #include "services/installer_download.h"
@@ -15,12 +14,7 @@ Q_DECLARE_METATYPE(AddressReach)
 class TestDestinationCheck : public QObject {
     Q_OBJECT
 
-    QString _baseUrl;
-
 private slots:
-    void init() { _baseUrl = ApiService::baseUrl(); }
-    void cleanup() { ApiService::setBaseUrl(_baseUrl); }
-
     void reach_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<AddressReach>("reach");
@@ -111,7 +105,7 @@ private slots:
     }
     void localListenerIsNeverReached() {
         QFETCH(QString, address);
-        ApiService::setBaseUrl(QStringLiteral("https://service.example"));
+        const QUrl service(QStringLiteral("https://service.example"));
         QTcpServer listener;
         QVERIFY(listener.listen(QHostAddress::Any));
         int connections = 0;
@@ -120,10 +114,10 @@ private slots:
             delete listener.nextPendingConnection();
         });
         const QUrl url(address.arg(listener.serverPort()));
-        QVERIFY(!QCoro::waitFor(AvatarSource::fetch(url)));
+        QVERIFY(!QCoro::waitFor(AvatarSource::fetch(url, service)));
         QTemporaryDir folder;
-        const DownloadOutcome download =
-            QCoro::waitFor(downloadToFile(url, folder.filePath(QStringLiteral("setup.exe")), {}));
+        const DownloadOutcome download = QCoro::waitFor(
+            downloadToFile(url, service, folder.filePath(QStringLiteral("setup.exe")), {}));
         QVERIFY(!download.completed);
         // Only time shows that no connection is on its way to the listener.
         QTest::qWait(100);

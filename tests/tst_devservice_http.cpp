@@ -71,6 +71,7 @@ struct ServedFixture : DevServiceFixture {
     std::unique_ptr<HttpFront> front;
     QString baseUrl;
     quint16 port = 0;
+    std::unique_ptr<ApiService> api;
     ConnectionLimits limits;
 
     bool serve(const QString &latestVersion = QStringLiteral("1.0.0"),
@@ -80,7 +81,7 @@ struct ServedFixture : DevServiceFixture {
         front = std::make_unique<HttpFront>(*service, installer, publicOrigin);
         port = front->listen(QHostAddress::LocalHost, 0, limits);
         baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
-        ApiService::setBaseUrl(baseUrl);
+        api = std::make_unique<ApiService>(baseUrl);
         return port != 0;
     }
 };
@@ -204,70 +205,67 @@ void TestDevServiceHttp::init() {
 }
 
 void TestDevServiceHttp::clientRegistersVerifiesAndLogsIn() {
-    const ApiResult registered =
-        QCoro::waitFor(ApiService::registerUser(registrationFields("alice")));
+    const ApiResult registered = QCoro::waitFor(f->api->registerUser(registrationFields("alice")));
     QVERIFY2(registered.success, qPrintable(registered.toMapText()));
     const QByteArray secret =
         secretOfEnrolmentUri(registered.data[QStringLiteral("totp_uri")].toString());
     QCOMPARE(secret.size(), 20);
 
     const ApiResult verified =
-        QCoro::waitFor(ApiService::verifyRegister(QStringLiteral(" Alice"), f->codeNow(secret)));
+        QCoro::waitFor(f->api->verifyRegister(QStringLiteral(" Alice"), f->codeNow(secret)));
     QVERIFY2(verified.success, qPrintable(verified.toMapText()));
     QCOMPARE(verified.data[QStringLiteral("username")].toString(), QStringLiteral("alice"));
     QVERIFY(!verified.data[QStringLiteral("token")].toString().isEmpty());
 
     // The first log-in step sends no code; the client moves on only on this exact text.
-    const ApiResult firstStep = QCoro::waitFor(
-        ApiService::login(QStringLiteral("ALICE "), QStringLiteral("correct horse")));
+    const ApiResult firstStep =
+        QCoro::waitFor(f->api->login(QStringLiteral("ALICE "), QStringLiteral("correct horse")));
     QVERIFY(!firstStep.success);
     QCOMPARE(firstStep.error.toString(), QStringLiteral("ТРЕБУЕТСЯ КОД 2FA"));
 
     // The enrolment code is spent; the log-in takes the authenticator's next one.
     f->now = f->now.addSecs(totp::stepSeconds);
-    const ApiResult secondStep = QCoro::waitFor(ApiService::login(
+    const ApiResult secondStep = QCoro::waitFor(f->api->login(
         QStringLiteral("ALICE "), QStringLiteral("correct horse"), f->codeNow(secret)));
     QVERIFY2(secondStep.success, qPrintable(secondStep.toMapText()));
     const QString token = secondStep.data[QStringLiteral("token")].toString();
     QVERIFY(!token.isEmpty());
 
-    const ApiResult again = QCoro::waitFor(ApiService::autoLogin(token));
+    const ApiResult again = QCoro::waitFor(f->api->autoLogin(token));
     QVERIFY2(again.success, qPrintable(again.toMapText()));
     QCOMPARE(again.data[QStringLiteral("first_name")].toString(), QStringLiteral("Алиса"));
 
     // A bare name signs for nobody: the client's request carries the token.
-    const ApiResult unproven = QCoro::waitFor(ApiService::post(
+    const ApiResult unproven = QCoro::waitFor(f->api->post(
         QStringLiteral("legal/accept"), {{QStringLiteral("username"), QStringLiteral("alice")}}));
     QVERIFY(!unproven.success);
     QCOMPARE(unproven.error.toString(), texts::unknownToken);
-    const ApiResult accepted =
-        QCoro::waitFor(ApiService::acceptLegal(QStringLiteral("alice"), token));
+    const ApiResult accepted = QCoro::waitFor(f->api->acceptLegal(QStringLiteral("alice"), token));
     QVERIFY2(accepted.success, qPrintable(accepted.toMapText()));
-    const ApiResult afterAcceptance = QCoro::waitFor(ApiService::autoLogin(token));
+    const ApiResult afterAcceptance = QCoro::waitFor(f->api->autoLogin(token));
     QCOMPARE(afterAcceptance.data[QStringLiteral("legal_accepted")], QJsonValue(true));
 
-    const ApiResult update = QCoro::waitFor(ApiService::checkUpdate());
+    const ApiResult update = QCoro::waitFor(f->api->checkUpdate());
     QVERIFY2(update.success, qPrintable(update.toMapText()));
     QCOMPARE(update.data[QStringLiteral("latest_version")].toString(), QStringLiteral("1.0.0"));
 }
 
 void TestDevServiceHttp::clientSeesRefusalsInItsOwnTerms() {
-    QVERIFY(QCoro::waitFor(ApiService::registerUser(registrationFields("alice"))).success);
-    const ApiResult duplicate =
-        QCoro::waitFor(ApiService::registerUser(registrationFields("alice")));
+    QVERIFY(QCoro::waitFor(f->api->registerUser(registrationFields("alice"))).success);
+    const ApiResult duplicate = QCoro::waitFor(f->api->registerUser(registrationFields("alice")));
     QVERIFY(!duplicate.success);
     QCOMPARE(duplicate.error.toString(), texts::loginTaken);
 
     const ApiResult wrongKey =
-        QCoro::waitFor(ApiService::login(QStringLiteral("alice"), QStringLiteral("wrong horse")));
+        QCoro::waitFor(f->api->login(QStringLiteral("alice"), QStringLiteral("wrong horse")));
     QCOMPARE(wrongKey.error.toString(), texts::wrongCredentials);
-    const ApiResult wrongCode = QCoro::waitFor(
-        ApiService::verifyRegister(QStringLiteral("alice"), QStringLiteral("000000")));
+    const ApiResult wrongCode =
+        QCoro::waitFor(f->api->verifyRegister(QStringLiteral("alice"), QStringLiteral("000000")));
     // One chance in a million that 000000 is the right code; then there is nothing to refuse.
     if (wrongCode.success)
         QSKIP("000000 happened to be the current code");
     QCOMPARE(wrongCode.error.toString(), texts::wrongCode);
-    const ApiResult unknownToken = QCoro::waitFor(ApiService::autoLogin(QStringLiteral("forged")));
+    const ApiResult unknownToken = QCoro::waitFor(f->api->autoLogin(QStringLiteral("forged")));
     QCOMPARE(unknownToken.error.toString(), texts::unknownToken);
 }
 
@@ -326,7 +324,7 @@ void TestDevServiceHttp::offeredUpdateServesInstaller() {
     f = std::make_unique<ServedFixture>();
     QVERIFY(f->serve(QStringLiteral("2.0.0"), installer));
 
-    const ApiResult update = QCoro::waitFor(ApiService::checkUpdate());
+    const ApiResult update = QCoro::waitFor(f->api->checkUpdate());
     QVERIFY2(update.success, qPrintable(update.toMapText()));
     QCOMPARE(update.data[QStringLiteral("latest_version")].toString(), QStringLiteral("2.0.0"));
     const QString url = update.data[QStringLiteral("download_url")].toString();
@@ -354,16 +352,16 @@ void TestDevServiceHttp::versionCheckAnswersWhileDigestsRun() {
     f = std::make_unique<ServedFixture>();
     held.holdIn(f->settings);
     QVERIFY(f->serve());
-    QVERIFY(QCoro::waitFor(ApiService::registerUser(registrationFields("alice"))).success);
+    QVERIFY(QCoro::waitFor(f->api->registerUser(registrationFields("alice"))).success);
 
     QCoro::Task<ApiResult> loggingIn =
-        ApiService::login(QStringLiteral("alice"), QStringLiteral("correct horse"));
+        f->api->login(QStringLiteral("alice"), QStringLiteral("correct horse"));
     QCoro::Task<ApiResult> guessing =
-        ApiService::login(QStringLiteral("bob"), QStringLiteral("wrong horse"));
+        f->api->login(QStringLiteral("bob"), QStringLiteral("wrong horse"));
     QTRY_COMPARE(*f->keyChecks, 2); // both digests have started and are held
-    const ApiResult update = QCoro::waitFor(ApiService::checkUpdate());
+    const ApiResult update = QCoro::waitFor(f->api->checkUpdate());
     QVERIFY2(update.success, qPrintable(update.toMapText()));
-    const ApiResult token = QCoro::waitFor(ApiService::autoLogin(QStringLiteral("forged")));
+    const ApiResult token = QCoro::waitFor(f->api->autoLogin(QStringLiteral("forged")));
     QCOMPARE(token.error.toString(), texts::unknownToken);
     QVERIFY(!loggingIn.isReady());
     QVERIFY(!guessing.isReady());
@@ -445,17 +443,17 @@ void TestDevServiceHttp::oversizedRequestIsRefusedOnItsHead() {
     QCOMPARE(whole.status, 413);
     QCOMPARE(errorText(whole.body), texts::bodyTooLarge);
     // The service goes on answering.
-    QVERIFY(QCoro::waitFor(ApiService::checkUpdate()).success);
+    QVERIFY(QCoro::waitFor(f->api->checkUpdate()).success);
 }
 
 void TestDevServiceHttp::clientSeesWhenToRetry() {
-    QVERIFY(QCoro::waitFor(ApiService::registerUser(registrationFields("alice"))).success);
+    QVERIFY(QCoro::waitFor(f->api->registerUser(registrationFields("alice"))).success);
     for (int i = 0; i < 6; ++i)
-        QCOMPARE(QCoro::waitFor(ApiService::login(QStringLiteral("alice"), QStringLiteral("nope")))
+        QCOMPARE(QCoro::waitFor(f->api->login(QStringLiteral("alice"), QStringLiteral("nope")))
                      .error.toString(),
                  texts::wrongCredentials);
     const ApiResult blocked =
-        QCoro::waitFor(ApiService::login(QStringLiteral("alice"), QStringLiteral("correct horse")));
+        QCoro::waitFor(f->api->login(QStringLiteral("alice"), QStringLiteral("correct horse")));
     QVERIFY(!blocked.success);
     QCOMPARE(blocked.error.toString(),
              QStringLiteral("СЛИШКОМ МНОГО ПОПЫТОК. ПОВТОРИТЕ ЧЕРЕЗ 30 С"));
@@ -657,7 +655,7 @@ void TestDevServiceHttp::programSetsLevels() {
         program.waitForFinished(30000);
         return std::pair(program.exitCode(), QString::fromUtf8(program.readAllStandardError()));
     };
-    QVERIFY(QCoro::waitFor(ApiService::registerUser(registrationFields("alice"))).success);
+    QVERIFY(QCoro::waitFor(f->api->registerUser(registrationFields("alice"))).success);
 
     QCOMPARE(
         run({QStringLiteral("set-level"), QStringLiteral(" Alice"), QStringLiteral("5")}).first, 0);
@@ -711,7 +709,7 @@ void TestDevServiceHttp::programServesOnLoopbackWithClientVersion() {
     QTRY_VERIFY_WITH_TIMEOUT((output += QString::fromUtf8(program.readAllStandardError()),
                               (match = listening.match(output)).hasMatch()),
                              10000);
-    ApiService::setBaseUrl(match.captured(1));
+    const ApiService client(match.captured(1));
     QVERIFY2(output.contains(QStringLiteral("3 digest threads")), qPrintable(output));
     // Connections run out at the service's cap, not at a login shell's descriptor limit.
     QFile limits(QStringLiteral("/proc/%1/limits").arg(program.processId()));
@@ -722,14 +720,14 @@ void TestDevServiceHttp::programServesOnLoopbackWithClientVersion() {
     QVERIFY(descriptors.hasMatch());
     QCOMPARE(descriptors.captured(1), descriptors.captured(2));
 
-    const ApiResult update = QCoro::waitFor(ApiService::checkUpdate());
+    const ApiResult update = QCoro::waitFor(client.checkUpdate());
     QVERIFY2(update.success, qPrintable(update.toMapText()));
     QCOMPARE(update.data[QStringLiteral("latest_version")].toString(),
              QStringLiteral(DROVIK_VERSION));
     QCOMPARE(update.data[QStringLiteral("download_url")].toString(),
              QStringLiteral("https://devbox.example:8443") +
                  QLatin1String(HttpFront::installerPath));
-    QVERIFY(QCoro::waitFor(ApiService::registerUser(registrationFields("carol"))).success);
+    QVERIFY(QCoro::waitFor(client.registerUser(registrationFields("carol"))).success);
     program.terminate();
     QVERIFY(program.waitForFinished(10000));
     // Nothing secret reaches the log: no key, no one-time-password secret.

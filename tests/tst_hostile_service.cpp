@@ -96,9 +96,13 @@ class TestHostileService : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FakeService> service;
+    std::unique_ptr<ApiService> api;
 
 private slots:
-    void init() { service = startFakeService(); }
+    void init() {
+        service = std::make_unique<FakeService>();
+        api = std::make_unique<ApiService>(service->baseUrl());
+    }
 
     // Whatever the service does, the call ends within its deadline in a result whose text form
     // begins as given, and the event loop keeps turning meanwhile.
@@ -191,8 +195,8 @@ private slots:
         EventLoopGauge gauge;
         QElapsedTimer clock;
         clock.start();
-        const ApiResult result = QCoro::waitFor(path == "/login" ? ApiService::login("neo", "key")
-                                                                 : ApiService::checkUpdate());
+        const ApiResult result =
+            QCoro::waitFor(path == "/login" ? api->login("neo", "key") : api->checkUpdate());
         const qint64 elapsed = clock.elapsed();
         const qint64 gap = gauge.largestGapMs();
 
@@ -223,7 +227,7 @@ private slots:
                                     "/login\r\nContent-Type: application/json\r\nContent-Length: " +
                                     QByteArray::number(body.size()) + "\r\n\r\n" + body));
 
-        const ApiResult result = QCoro::waitFor(ApiService::login("neo", "secret"));
+        const ApiResult result = QCoro::waitFor(api->login("neo", "secret"));
         QCOMPARE(result.toMapText(), QString("{success: false, error: moved}"));
         QVERIFY(elsewhere.requests().isEmpty());
     }

@@ -9,7 +9,6 @@
 #include "clock_steps.h"
 #include "console/home_terminal.h"
 #include "console/operator_header.h"
-#include "fake_platform.h"
 #include "json_literal.h"
 #include "kit/animated_height.h"
 #include "kit/plain_label.h"
@@ -94,6 +93,7 @@ class TestHostileText : public QObject {
 
     std::unique_ptr<ManualClock> clock;
     std::unique_ptr<FakeService> service;
+    std::unique_ptr<TestServices> services;
     std::unique_ptr<AuthHarness> harness;
     std::unique_ptr<DrovikApp> app;
     MemoryStore *store = nullptr;
@@ -101,7 +101,7 @@ class TestHostileText : public QObject {
     QWidget *window() const { return harness ? harness->app.get() : app.get(); }
 
     void startBoot() {
-        app = std::make_unique<DrovikApp>(*clock);
+        app = std::make_unique<DrovikApp>(*services);
         app->resize(windowSize);
         app->show();
     }
@@ -226,9 +226,9 @@ private slots:
     void init() {
         clock = std::make_unique<ManualClock>();
         service = std::make_unique<FakeService>();
-        ApiService::setBaseUrl(service->baseUrl());
-        store = installMemoryStore();
-        installFakePlatform(); // version 1.0.0
+        services =
+            std::make_unique<TestServices>(*service, *clock); // the platform runs version 1.0.0
+        store = services->store;
     }
     void cleanup() {
         app.reset();

@@ -60,7 +60,7 @@ class InstallerDownloadTest : public QObject {
                              QList<QPair<qint64, qint64>> *reports = nullptr,
                              const DownloadCheck &check = {}) {
         return QCoro::waitFor(downloadToFile(
-            url, target(),
+            url, QUrl(_service->baseUrl()), target(),
             [reports](qint64 received, qint64 total) {
                 if (reports)
                     *reports << qMakePair(received, total);
@@ -185,9 +185,9 @@ private slots:
         const QString notAFolder = _folder->filePath(QStringLiteral("file"));
         QVERIFY(writeFile(notAFolder, "x"));
 
-        const DownloadOutcome outcome =
-            QCoro::waitFor(downloadToFile(served(QStringLiteral("/setup.exe")),
-                                          notAFolder + QStringLiteral("/drovik_setup.exe"), {}));
+        const DownloadOutcome outcome = QCoro::waitFor(
+            downloadToFile(served(QStringLiteral("/setup.exe")), QUrl(_service->baseUrl()),
+                           notAFolder + QStringLiteral("/drovik_setup.exe"), {}));
 
         QVERIFY(!outcome.completed);
         QVERIFY(!outcome.failure.isEmpty());

@@ -8,29 +8,30 @@
 class TestKeychain : public QObject {
     Q_OBJECT
 
+    SecureStorage storage{std::make_unique<KeychainBackend>()};
+
     static bool isChild() { return qEnvironmentVariableIsSet("DROVIK_KEYCHAIN_CHILD"); }
 
 private slots:
     void initTestCase() {
-        SecureStorage::setBackend(std::make_unique<KeychainBackend>());
         if (!isChild())
-            QCoro::waitFor(SecureStorage::deleteToken());
+            QCoro::waitFor(storage.deleteToken());
     }
 
     void tokenLifecycle() {
-        QCOMPARE(QCoro::waitFor(SecureStorage::getToken()), std::nullopt);
-        QCoro::waitFor(SecureStorage::saveToken("first-token"));
-        QCoro::waitFor(SecureStorage::saveToken("second-token"));
-        QCOMPARE(QCoro::waitFor(SecureStorage::getToken()), std::optional<QString>("second-token"));
+        QCOMPARE(QCoro::waitFor(storage.getToken()), std::nullopt);
+        QCoro::waitFor(storage.saveToken("first-token"));
+        QCoro::waitFor(storage.saveToken("second-token"));
+        QCOMPARE(QCoro::waitFor(storage.getToken()), std::optional<QString>("second-token"));
 
-        QCoro::waitFor(SecureStorage::deleteToken());
-        QCOMPARE(QCoro::waitFor(SecureStorage::getToken()), std::nullopt);
-        QCoro::waitFor(SecureStorage::deleteToken()); // nothing stored: still fine
+        QCoro::waitFor(storage.deleteToken());
+        QCOMPARE(QCoro::waitFor(storage.getToken()), std::nullopt);
+        QCoro::waitFor(storage.deleteToken()); // nothing stored: still fine
     }
 
     // What one run saves, the next run reads: the second process only reads.
     void tokenOutlivesTheProcess() {
-        QCoro::waitFor(SecureStorage::saveToken("kept-across-runs"));
+        QCoro::waitFor(storage.saveToken("kept-across-runs"));
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DROVIK_KEYCHAIN_CHILD", "1");
@@ -39,14 +40,13 @@ private slots:
         child.start(QCoreApplication::applicationFilePath(), {"readInChild"});
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitCode(), 0);
-        QCoro::waitFor(SecureStorage::deleteToken());
+        QCoro::waitFor(storage.deleteToken());
     }
 
     void readInChild() {
         if (!isChild())
             QSKIP("only meaningful in the second process");
-        QCOMPARE(QCoro::waitFor(SecureStorage::getToken()),
-                 std::optional<QString>("kept-across-runs"));
+        QCOMPARE(QCoro::waitFor(storage.getToken()), std::optional<QString>("kept-across-runs"));
     }
 };
 

@@ -27,11 +27,10 @@
 #include "json_literal.h"
 #include "kit/sidebar_item.h"
 #include "kit/theme.h"
-#include "memory_store.h"
 #include "output_capture.h"
 #include "pixel_probe.h"
-#include "services/api_service.h"
 #include "services/diagnostic_output.h"
+#include "test_services.h"
 
 using Look = HoldToSignButton::Look;
 
@@ -122,13 +121,15 @@ class TestLegalScreen : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FakeService> service;
+    std::unique_ptr<TestServices> services;
     std::unique_ptr<DrovikApp> app;
     QPointer<LegalScreen> legal;
     QStringList lines;
 
     void open(bool legalAccepted) {
-        legal = new LegalScreen(QStringLiteral("neo"), QStringLiteral("tok-neo"), legalAccepted);
-        app = std::make_unique<DrovikApp>(legal);
+        legal = new LegalScreen(*services, QStringLiteral("neo"), QStringLiteral("tok-neo"),
+                                legalAccepted);
+        app = std::make_unique<DrovikApp>(*services, legal);
         app->resize(1280, 720);
         app->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));
@@ -149,8 +150,7 @@ class TestLegalScreen : public QObject {
 private slots:
     void init() {
         service = std::make_unique<FakeService>();
-        ApiService::setBaseUrl(service->baseUrl());
-        installMemoryStore();
+        services = std::make_unique<TestServices>(*service);
         lines.clear();
         setDiagnosticSink([this](const QString &line) { lines << line; });
     }
@@ -468,7 +468,7 @@ private slots:
         QFETCH(QString, baseUrl);
         service->script("/legal/accept", ScriptedReply::json(403, jsonLiteral("{'error':'NO'}")));
         if (!baseUrl.isEmpty())
-            ApiService::setBaseUrl(baseUrl);
+            services = std::make_unique<TestServices>(baseUrl);
         open(false);
         for (int hold = 1; hold <= 2; ++hold) {
             press();
@@ -570,8 +570,8 @@ private slots:
     void leavingTheModuleWhileSigningTouchesNothing() {
         service->script("/legal/accept", ScriptedReply::json(200, "{}", 300));
         auto *console = new DrovikDashboardScreen(
-            ConsoleProfile{"neo", "0", "ТОМАС", "АНДЕРСОН", std::nullopt, false});
-        app = std::make_unique<DrovikApp>(console);
+            *services, ConsoleProfile{"neo", "0", "ТОМАС", "АНДЕРСОН", std::nullopt, false});
+        app = std::make_unique<DrovikApp>(*services, console);
         app->resize(1280, 720);
         app->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));

@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "core/logout.h"
-#include "memory_store.h"
+#include "test_services.h"
 
 Q_DECLARE_METATYPE(LogoutResult)
 
@@ -20,43 +20,45 @@ private slots:
     void logout() {
         QFETCH(bool, storeRefuses);
         QFETCH(LogoutResult, result);
-        MemoryStore *store = installMemoryStore();
+        TestServices services;
+        MemoryStore *store = services.store;
         store->values.insert(SecureStorage::tokenKey, QStringLiteral("token-1"));
         store->failRemovals = storeRefuses;
-        QCOMPARE(QCoro::waitFor(::logout(QStringLiteral("token-1"))), result);
+        QCOMPARE(QCoro::waitFor(::logout(services.storage, QStringLiteral("token-1"))), result);
         QCOMPARE(store->values.contains(SecureStorage::tokenKey), storeRefuses);
         // Whatever the store did, the next start never logs in with this token; while the store
         // still refuses the removal, it stays where it is.
-        QCOMPARE(QCoro::waitFor(SecureStorage::getToken()), std::nullopt);
+        QCOMPARE(QCoro::waitFor(services.storage.getToken()), std::nullopt);
         QCOMPARE(store->values.contains(SecureStorage::tokenKey), storeRefuses);
         // A new log-in's token is not refused.
         store->failRemovals = false;
-        QCoro::waitFor(SecureStorage::saveToken(QStringLiteral("token-2")));
-        QCOMPARE(QCoro::waitFor(SecureStorage::getToken()),
+        QCoro::waitFor(services.storage.saveToken(QStringLiteral("token-2")));
+        QCOMPARE(QCoro::waitFor(services.storage.getToken()),
                  std::optional<QString>(QStringLiteral("token-2")));
     }
 
     // A write that fails may still have written: the flow believes nothing is stored, so the
     // next start must not log in with that token either.
     void failedWriteIsNeverUsed() {
-        MemoryStore *store = installMemoryStore();
+        TestServices services;
+        MemoryStore *store = services.store;
         store->failWrites = true;
         // (QCoro::waitFor never returns from a task that throws, so the error is caught inside.)
-        const bool refused = QCoro::waitFor([]() -> QCoro::Task<bool> {
+        const bool refused = QCoro::waitFor([](SecureStorage &storage) -> QCoro::Task<bool> {
             try {
-                co_await SecureStorage::saveToken(QStringLiteral("t"));
+                co_await storage.saveToken(QStringLiteral("t"));
             } catch (const SecureStorageError &) {
                 co_return true;
             }
             co_return false;
-        }());
+        }(services.storage));
         QVERIFY(refused);
         store->failWrites = false;
         store->values.insert(SecureStorage::tokenKey, QStringLiteral("t")); // it was, after all
-        QCOMPARE(QCoro::waitFor(SecureStorage::getToken()), std::nullopt);
+        QCOMPARE(QCoro::waitFor(services.storage.getToken()), std::nullopt);
         // Stored once more, and this time it worked: the token counts again.
-        QCoro::waitFor(SecureStorage::saveToken(QStringLiteral("t")));
-        QCOMPARE(QCoro::waitFor(SecureStorage::getToken()), std::optional<QString>("t"));
+        QCoro::waitFor(services.storage.saveToken(QStringLiteral("t")));
+        QCOMPARE(QCoro::waitFor(services.storage.getToken()), std::optional<QString>("t"));
     }
 };
 

@@ -8,9 +8,7 @@
 #include "boot/boot_screen.h"
 #include "console/dashboard_screen.h"
 #include "core/manual_clock.h"
-#include "fake_platform.h"
-#include "memory_store.h"
-#include "services/api_service.h"
+#include "test_services.h"
 
 // Which screen follows which outcome. The screens' outcomes are raised directly: what leads to
 // them is each screen's own test.
@@ -18,6 +16,8 @@ class TestNavigator : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ManualClock> clock;
+    // Nothing answers its client: a boot screen left running finds no service and no token.
+    std::unique_ptr<TestServices> services;
     std::unique_ptr<DrovikApp> app;
 
     static ConsoleProfile profile() {
@@ -30,7 +30,7 @@ class TestNavigator : public QObject {
     }
 
     template <typename Screen> Screen *start(Screen *screen) {
-        app = std::make_unique<DrovikApp>(*clock, screen);
+        app = std::make_unique<DrovikApp>(*services, screen);
         app->resize(1280, 720);
         app->show();
         return screen;
@@ -41,15 +41,10 @@ class TestNavigator : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        DrovikApp::applyTheme();
-        // Nothing answers here: a boot screen left running finds no service and no token.
-        ApiService::setBaseUrl(QStringLiteral("http://127.0.0.1:9"));
-        installFakePlatform();
-    }
+    void initTestCase() { DrovikApp::applyTheme(); }
     void init() {
-        installMemoryStore();
         clock = std::make_unique<ManualClock>();
+        services = std::make_unique<TestServices>(TestServices::nowhere, *clock);
     }
     void cleanup() {
         app.reset();
@@ -59,24 +54,24 @@ private slots:
     }
 
     void theWindowStartsWithTheBootScreen() {
-        app = std::make_unique<DrovikApp>(*clock);
+        app = std::make_unique<DrovikApp>(*services);
         QVERIFY(current<BootScreen>());
     }
 
     void bootLeadsToTheConsoleOrTheWelcomeScreen() {
-        BootScreen *boot = start(new BootScreen(*clock));
+        BootScreen *boot = start(new BootScreen(*services));
         emit boot->consoleReady(profile());
         QVERIFY(current<DrovikDashboardScreen>());
         QCOMPARE(current<DrovikDashboardScreen>()->profile().username,
                  QStringLiteral("operator_7"));
 
-        boot = start(new BootScreen(*clock));
+        boot = start(new BootScreen(*services));
         emit boot->welcomeNeeded();
         QVERIFY(current<WelcomeScreen>());
     }
 
     void aScreenOnItsWayOutLeadsNowhere() {
-        QPointer<BootScreen> boot = start(new BootScreen(*clock));
+        QPointer<BootScreen> boot = start(new BootScreen(*services));
         emit boot->welcomeNeeded();
         QWidget *welcome = app->currentScreen();
         QVERIFY(boot); // replaced, not yet deleted
@@ -127,7 +122,7 @@ private slots:
     }
 
     void loggingOutLeadsToTheWelcomeScreen() {
-        DrovikDashboardScreen *console = start(new DrovikDashboardScreen(profile()));
+        DrovikDashboardScreen *console = start(new DrovikDashboardScreen(*services, profile()));
         emit console->loggedOut();
         QVERIFY(current<WelcomeScreen>());
     }

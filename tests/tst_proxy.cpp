@@ -13,6 +13,7 @@ class TestProxy : public QObject {
 
     QTcpServer proxy;
     QList<QByteArray> requestLines;
+    const ApiService api{QStringLiteral("https://drovik.example")};
 
 private slots:
     void initTestCase() {
@@ -35,14 +36,13 @@ private slots:
         qputenv("http_proxy", address);
         qunsetenv("no_proxy");
         qunsetenv("NO_PROXY");
-        ApiService::setBaseUrl(QStringLiteral("https://drovik.example"));
     }
     // The version check first, as every start makes it, then a call with a body.
     void serviceCallsGoThroughTheProxy() {
         const QList<QByteArray> connect{"CONNECT drovik.example:443 HTTP/1.1"};
-        QVERIFY(!QCoro::waitFor(ApiService::checkUpdate()).success);
+        QVERIFY(!QCoro::waitFor(api.checkUpdate()).success);
         QCOMPARE(requestLines, connect);
-        QVERIFY(!QCoro::waitFor(ApiService::autoLogin(QStringLiteral("stored-token"))).success);
+        QVERIFY(!QCoro::waitFor(api.autoLogin(QStringLiteral("stored-token"))).success);
         QCOMPARE(requestLines, connect + connect);
     }
 };

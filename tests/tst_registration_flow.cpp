@@ -1,4 +1,3 @@
-#include <QCoroTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -29,26 +28,6 @@ RegistrationForm validForm() {
             .birthDate = "01.01.1990",
             .telegram = ""};
 }
-
-// A store that takes its time over every write, as a keyring that asks for its password does.
-class SlowStore final : public SecureStoreBackend {
-public:
-    QHash<QString, QString> values;
-    int writes = 0;
-
-    QCoro::Task<std::optional<QString>> read(QString key) override {
-        co_return values.contains(key) ? std::optional(values.value(key)) : std::nullopt;
-    }
-    QCoro::Task<> write(QString key, QString value) override {
-        ++writes;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(100)); // a keyring that takes its time
-        values.insert(key, value);
-    }
-    QCoro::Task<> remove(QString key) override {
-        values.remove(key);
-        co_return;
-    }
-};
 
 } // namespace
 
@@ -318,15 +297,14 @@ private slots:
         f->store->failWrites = true;
         confirmCode(jsonLiteral("{'username':'neo','token':'T-new'}"));
         QVERIFY(f->completion->hasUnstoredLogin());
-        auto slow = std::make_unique<SlowStore>();
-        SlowStore *slowStore = slow.get();
-        SecureStorage::setBackend(std::move(slow));
+        f->store->failWrites = false;
+        f->store->writeTime = std::chrono::milliseconds(100);
         auto firstRetry = f->completion->retryTokenStore();
         QVERIFY(f->completion->isLoading());
         QCoro::waitFor(f->completion->retryTokenStore());
         QCoro::waitFor(std::move(firstRetry));
-        QCOMPARE(slowStore->writes, 1);
-        QCOMPARE(slowStore->values.value(SecureStorage::tokenKey), QString("T-new"));
+        QCOMPARE(f->store->writesDone, 1);
+        QCOMPARE(f->store->values.value(SecureStorage::tokenKey), QString("T-new"));
         QCOMPARE(f->completions.size(), 1);
     }
 

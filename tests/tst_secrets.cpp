@@ -4,7 +4,6 @@
 
 #include "auth_harness.h"
 #include "clock_steps.h"
-#include "fake_platform.h"
 #include "json_literal.h"
 #include "output_capture.h"
 
@@ -26,7 +25,7 @@ QByteArray profileWithToken() {
 struct SecretsRun {
     // The boot's pauses: the clock outlives the windows.
     ManualClock clock;
-    AuthHarness h;
+    AuthHarness h{clock};
     QList<ApiResult> results;
 
     template <typename Screen> bool waitForScreen() {
@@ -37,7 +36,7 @@ struct SecretsRun {
     void bootTo(const ScriptedReply &autoLogin) {
         h.store->values.insert(SecureStorage::tokenKey, token);
         h.service->script("/auto_login", autoLogin);
-        h.app = std::make_unique<DrovikApp>(clock);
+        h.app = std::make_unique<DrovikApp>(h.services);
         h.app->show();
     }
 };
@@ -47,7 +46,7 @@ using Scenario = std::function<bool(SecretsRun &)>;
 
 bool logInThroughTheClient(SecretsRun &run) {
     run.h.service->script("/login", ScriptedReply::json(200, profileWithToken()));
-    run.results << QCoro::waitFor(ApiService::login("neo", "key", QString("123456")));
+    run.results << QCoro::waitFor(run.h.services.api.login("neo", "key", QString("123456")));
     return run.results.last().success;
 }
 
@@ -63,7 +62,7 @@ bool logInThroughTheDialog(SecretsRun &run) {
 
 bool bootWithStoredToken(SecretsRun &run) {
     run.bootTo(ScriptedReply::json(200, profileWithToken()));
-    run.results << QCoro::waitFor(ApiService::autoLogin(token));
+    run.results << QCoro::waitFor(run.h.services.api.autoLogin(token));
     return run.waitForScreen<DrovikDashboardScreen>();
 }
 
@@ -71,7 +70,7 @@ bool bootWithRefusedToken(SecretsRun &run) {
     // A service that echoes the refused token back in its error.
     const ScriptedReply refusal = ScriptedReply::json(401, withToken("{'error':{'token':'", "'}}"));
     run.bootTo(refusal);
-    run.results << QCoro::waitFor(ApiService::autoLogin(token));
+    run.results << QCoro::waitFor(run.h.services.api.autoLogin(token));
     return run.waitForScreen<WelcomeScreen>() && !run.h.storedToken();
 }
 
@@ -88,7 +87,7 @@ bool logOutFromTheConsole(SecretsRun &run) {
 
 bool deleteToken(SecretsRun &run) {
     run.h.store->values.insert(SecureStorage::tokenKey, token);
-    QCoro::waitFor(SecureStorage::deleteToken());
+    QCoro::waitFor(run.h.services.storage.deleteToken());
     return !run.h.storedToken();
 }
 
@@ -121,7 +120,7 @@ private slots:
         run->h.service->script(
             "/system/check_update",
             ScriptedReply::json(200, withToken("{'latest_version':'1.0.0','token':'")));
-        installFakePlatform(); // the version the service names: no update
+        // The harness's platform runs the version the service names: no update.
 
         OutputCapture capture;
         // Proof that the capture sees both ways a line can leave the program.

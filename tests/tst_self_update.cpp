@@ -9,15 +9,12 @@
 #include "app/drovik_app.h"
 #include "boot/boot_screen.h"
 #include "clock_steps.h"
-#include "fake_platform.h"
-#include "fake_service.h"
 #include "installer_fixtures.h"
-#include "memory_store.h"
 #include "platform/private_folder.h"
 #include "raw_download.h"
-#include "services/api_service.h"
 #include "services/diagnostic_output.h"
 #include "test_files.h"
+#include "test_services.h"
 
 namespace {
 
@@ -60,10 +57,11 @@ class SelfUpdateTest : public QObject {
     InstallerFixtures _installers;
     const QByteArray &_signed = _installers.signedByPublisher;
 
+    std::unique_ptr<ManualClock> _clock;
     std::unique_ptr<FakeService> _service;
     std::unique_ptr<QTemporaryDir> _temp;
+    std::unique_ptr<TestServices> _services;
     FakePlatform *_platform = nullptr;
-    std::unique_ptr<ManualClock> _clock;
     QList<Shown> _shown;
     QList<QPair<qint64, QString>> _lines;
     std::unique_ptr<DrovikApp> _app;
@@ -94,7 +92,7 @@ class SelfUpdateTest : public QObject {
     }
 
     void startBoot() {
-        _app = std::make_unique<DrovikApp>(*_clock);
+        _app = std::make_unique<DrovikApp>(*_services);
         auto *boot = qobject_cast<BootScreen *>(_app->currentScreen());
         QVERIFY(boot);
         connect(boot, &BootScreen::stateChanged, this, [this, boot] {
@@ -137,13 +135,12 @@ private slots:
     void init() {
         _clock = std::make_unique<ManualClock>();
         _service = std::make_unique<FakeService>();
-        ApiService::setBaseUrl(_service->baseUrl());
         _temp = std::make_unique<QTemporaryDir>();
-        _platform = installFakePlatform();
+        _services = std::make_unique<TestServices>(*_service, *_clock);
+        _platform = &_services->platform;
         _platform->version = QStringLiteral("1.0.0");
         _platform->temporaryFolder = _temp->path();
         _platform->signatureCheck = checkedAgainst(_installers.publisher().trust());
-        installMemoryStore();
         _shown.clear();
         _lines.clear();
         setDiagnosticSink(
@@ -526,7 +523,8 @@ private slots:
         QCOMPARE(indexOf(vaultStatus), -1);
     }
 
-    // A screen that is gone before its download ends starts nothing, even a good installer.
+    // A screen that is gone before its download ends starts nothing, even a good installer, and
+    // has it not even checked: the services are sure to outlive the screen, not its download.
     void aScreenGoneMidwayStartsNothing() {
         bool checked = false;
         _platform->afterCheck = [&checked](const QString &) { checked = true; };
@@ -536,10 +534,11 @@ private slots:
             *_clock, [&] { return !downloadPhase().isEmpty(); }, 5000));
 
         _app.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(checked, 5000);
-        // Nothing may follow the check: only time tells, on a clock moved at every turn.
+        // The download ends half a second on; nothing may follow: only time tells, on a clock
+        // moved at every turn.
         QVERIFY(!advanceUntil(
-            *_clock, [this] { return !_platform->calls.isEmpty(); }, 200));
+            *_clock, [&] { return checked || !_platform->calls.isEmpty(); }, 2000));
+        QVERIFY(QDir(_temp->path()).isEmpty());
     }
 
     void printsWholeLinesToStandardOutput() {

@@ -181,7 +181,8 @@ Picture holdButton() {
 }
 
 Picture avatar() {
-    auto *box = new AvatarBox(std::nullopt);
+    // Without a picture there is nothing to fetch, from the service or elsewhere.
+    auto *box = new AvatarBox(std::nullopt, QUrl());
     Picture picture{std::make_unique<Stage>(box, QSize()), {}};
     QApplication::processEvents();
     picture.cuts = sides(*picture.stage, box->size(), 1, 5);

@@ -10,14 +10,16 @@
 #include "kit/icons.h"
 #include "kit/title_bar.h"
 #include "kit/window_control_buttons.h"
+#include "test_services.h"
 
 namespace {
 
 // A screen that carries the title bar, in the application window at its opening size.
 struct Window {
+    TestServices services;
     QWidget *screen = new QWidget;
     TitleBar *bar = TitleBar::attachTo(screen);
-    DrovikApp app{screen};
+    DrovikApp app{services, screen};
     WindowControlButtons *buttons = bar->windowButtons();
 
     Window() {

@@ -105,9 +105,9 @@ private slots:
         QFETCH(QString, error);
         QFETCH(QString, reason);
         FakeService service(server);
-        ApiService::setBaseUrl(service.baseUrl());
+        const ApiService api(service.baseUrl());
         const ApiResult result =
-            QCoro::waitFor(ApiService::login(QStringLiteral("op"), QStringLiteral("key-12345")));
+            QCoro::waitFor(api.login(QStringLiteral("op"), QStringLiteral("key-12345")));
         QVERIFY(!result.success);
         QCOMPARE(result.error.toString(), error);
         QCOMPARE(diagnostics.size(), 1);
@@ -122,9 +122,9 @@ private slots:
     void aSoundCertificateIsAnswered() {
         FakeService service(certificates.leaf("sound", "IP:127.0.0.1", 2));
         service.script(QStringLiteral("/login"), ScriptedReply::json(200, R"({"token":"t"})"));
-        ApiService::setBaseUrl(service.baseUrl());
+        const ApiService api(service.baseUrl());
         const ApiResult result =
-            QCoro::waitFor(ApiService::login(QStringLiteral("op"), QStringLiteral("key-12345")));
+            QCoro::waitFor(api.login(QStringLiteral("op"), QStringLiteral("key-12345")));
         QVERIFY2(result.success, qPrintable(result.error.toString()));
         QVERIFY(diagnostics.isEmpty());
     }

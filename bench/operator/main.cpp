@@ -13,6 +13,7 @@
 
 #include "enrolment.h"
 #include "services/api_service.h"
+#include "services/keychain_backend.h"
 #include "services/secure_storage.h"
 
 namespace {
@@ -22,12 +23,12 @@ int fail(const QString &message) {
     return 1;
 }
 
-QCoro::Task<int> enrol(QString login, QString key) {
-    const Enrolment enrolment = co_await enrolOperator(login, key);
+QCoro::Task<int> enrol(const ApiService &api, SecureStorage &storage, QString login, QString key) {
+    const Enrolment enrolment = co_await enrolOperator(api, login, key);
     if (!enrolment.error.isEmpty())
         co_return fail(enrolment.error);
     try {
-        co_await SecureStorage::saveToken(enrolment.token);
+        co_await storage.saveToken(enrolment.token);
     } catch (const SecureStorageError &error) {
         co_return fail(QStringLiteral("cannot store the token: ") +
                        QString::fromUtf8(error.what()));
@@ -35,9 +36,9 @@ QCoro::Task<int> enrol(QString login, QString key) {
     co_return 0;
 }
 
-QCoro::Task<int> forget() {
+QCoro::Task<int> forget(SecureStorage &storage) {
     try {
-        co_await SecureStorage::deleteToken();
+        co_await storage.deleteToken();
     } catch (const SecureStorageError &error) {
         co_return fail(QStringLiteral("cannot remove the token: ") +
                        QString::fromUtf8(error.what()));
@@ -49,17 +50,17 @@ void printElapsed(const char *name, const QElapsedTimer &clock) {
     std::printf("%s %.1f\n", name, double(clock.nsecsElapsed()) / 1e6);
 }
 
-QCoro::Task<int> bootCalls() {
-    if (!(co_await ApiService::checkUpdate()).success)
+QCoro::Task<int> bootCalls(const ApiService &api, SecureStorage &storage) {
+    if (!(co_await api.checkUpdate()).success)
         co_return fail(QStringLiteral("the version check failed"));
     QElapsedTimer clock;
     clock.start();
-    const bool checked = (co_await ApiService::checkUpdate()).success;
+    const bool checked = (co_await api.checkUpdate()).success;
     printElapsed("version_check", clock);
     clock.restart();
     std::optional<QString> token;
     try {
-        token = co_await SecureStorage::getToken();
+        token = co_await storage.getToken();
     } catch (const SecureStorageError &error) {
         co_return fail(QStringLiteral("cannot read the token: ") + QString::fromUtf8(error.what()));
     }
@@ -67,7 +68,7 @@ QCoro::Task<int> bootCalls() {
     if (!token)
         co_return fail(QStringLiteral("no token is kept"));
     clock.restart();
-    const bool loggedIn = (co_await ApiService::autoLogin(*token)).success;
+    const bool loggedIn = (co_await api.autoLogin(*token)).success;
     printElapsed("auto_login", clock);
     co_return checked &&loggedIn ? 0 : fail(QStringLiteral("a call failed"));
 }
@@ -77,12 +78,14 @@ QCoro::Task<int> bootCalls() {
 int main(int argc, char *argv[]) {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
+    const ApiService api(ApiService::builtInBaseUrl());
+    SecureStorage storage(std::make_unique<KeychainBackend>());
     if (arguments.size() == 4 && arguments[1] == QLatin1String("enrol"))
-        return QCoro::waitFor(enrol(arguments[2], arguments[3]));
+        return QCoro::waitFor(enrol(api, storage, arguments[2], arguments[3]));
     if (arguments.size() == 2 && arguments[1] == QLatin1String("forget"))
-        return QCoro::waitFor(forget());
+        return QCoro::waitFor(forget(storage));
     if (arguments.size() == 2 && arguments[1] == QLatin1String("boot-calls"))
-        return QCoro::waitFor(bootCalls());
+        return QCoro::waitFor(bootCalls(api, storage));
     return fail(
         QStringLiteral("usage: drovik-bench-operator enrol LOGIN KEY | forget | boot-calls"));
 }

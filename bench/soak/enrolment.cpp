@@ -8,7 +8,7 @@
 #include "services/json_text.h"
 #include "totp.h"
 
-QCoro::Task<Enrolment> enrolOperator(QString login, QString key) {
+QCoro::Task<Enrolment> enrolOperator(const ApiService &api, QString login, QString key) {
     const OrderedJsonFields form = {
         {QStringLiteral("login"), login},
         {QStringLiteral("password"), key},
@@ -18,7 +18,7 @@ QCoro::Task<Enrolment> enrolOperator(QString login, QString key) {
         {QStringLiteral("telegram"), QString()},
     };
     Enrolment enrolment;
-    const ApiResult registered = co_await ApiService::registerUser(form);
+    const ApiResult registered = co_await api.registerUser(form);
     if (!registered.success) {
         enrolment.error =
             QStringLiteral("registration refused: ") + jsonScalarText(registered.error);
@@ -32,7 +32,7 @@ QCoro::Task<Enrolment> enrolOperator(QString login, QString key) {
         co_return enrolment;
     }
     const QString code = totp::codeAt(*secret, QDateTime::currentSecsSinceEpoch());
-    const ApiResult verified = co_await ApiService::verifyRegister(login, code);
+    const ApiResult verified = co_await api.verifyRegister(login, code);
     const QString token = verified.data[QStringLiteral("token")].toString();
     if (!verified.success || token.isEmpty()) {
         enrolment.error = QStringLiteral("enrolment refused: ") + jsonScalarText(verified.error);

@@ -4,6 +4,8 @@
 #include <QCoroTask>
 #include <QString>
 
+class ApiService;
+
 // An operator registered and confirmed through the client's own calls: the token the service
 // issued and the one-time-code secret of the enrolment, or what went wrong.
 struct Enrolment {
@@ -13,4 +15,4 @@ struct Enrolment {
 };
 
 // Registers LOGIN with KEY at the running service and confirms it with the current code.
-QCoro::Task<Enrolment> enrolOperator(QString login, QString key);
+QCoro::Task<Enrolment> enrolOperator(const ApiService &api, QString login, QString key);

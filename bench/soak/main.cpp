@@ -25,11 +25,13 @@
 #include "app/drovik_app.h"
 #include "auth/welcome_screen.h"
 #include "console/dashboard_screen.h"
+#include "core/precise_clock.h"
 #include "dev_service.h"
 #include "enrolment.h"
 #include "http_front.h"
 #include "platform/allocator_policy.h"
-#include "services/api_service.h"
+#include "services/keychain_backend.h"
+#include "services/services.h"
 #include "soak_driver.h"
 #include "user_store.h"
 
@@ -72,6 +74,7 @@ struct OwnService {
     std::unique_ptr<UserStore> store;
     std::unique_ptr<DevService> service;
     std::unique_ptr<HttpFront> front;
+    QString baseUrl;
 
     bool start() {
         store = std::make_unique<UserStore>(folder.filePath(QStringLiteral("soak.sqlite")));
@@ -83,12 +86,13 @@ struct OwnService {
         service = std::make_unique<DevService>(*store, settings);
         front = std::make_unique<HttpFront>(*service, QString());
         const quint16 port = front->listen(QHostAddress::LocalHost, 0);
-        ApiService::setBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
         return port != 0;
     }
 };
 
-QCoro::Task<QList<SoakOperator>> enrolOperators(int count, UserStore &levels) {
+QCoro::Task<QList<SoakOperator>> enrolOperators(const ApiService &api, int count,
+                                                UserStore &levels) {
     QList<SoakOperator> operators;
     for (int index = 0; index < count; ++index) {
         // The process id keeps the names of two soaks on one database apart.
@@ -96,7 +100,7 @@ QCoro::Task<QList<SoakOperator>> enrolOperators(int count, UserStore &levels) {
             QStringLiteral("soak%1_%2").arg(QCoreApplication::applicationPid()).arg(index),
             QStringLiteral("soak-key-%1").arg(index),
             {}};
-        const Enrolment enrolment = co_await enrolOperator(who.login, who.key);
+        const Enrolment enrolment = co_await enrolOperator(api, who.login, who.key);
         if (!enrolment.error.isEmpty()) {
             fail(enrolment.error);
             co_return {};
@@ -112,13 +116,21 @@ QCoro::Task<QList<SoakOperator>> enrolOperators(int count, UserStore &levels) {
     co_return operators;
 }
 
-int soak(const SoakCounts &counts, UserStore &levels) {
-    const QList<SoakOperator> operators = QCoro::waitFor(enrolOperators(counts.cycles + 1, levels));
+int soak(const SoakCounts &counts, UserStore &levels, const QString &baseUrl) {
+    // The desktop's keychain, reached from this process, a platform that installs nothing, and
+    // real time.
+    ApiService api(baseUrl);
+    SecureStorage storage(std::make_unique<KeychainBackend>());
+    PackageManagedPlatform platform;
+    PreciseClock clock;
+    Services services{api, storage, platform, clock};
+    const QList<SoakOperator> operators =
+        QCoro::waitFor(enrolOperators(api, counts.cycles + 1, levels));
     if (operators.size() != counts.cycles + 1)
         return 1;
 
     DrovikApp::applyTheme();
-    DrovikApp window(new WelcomeScreen);
+    DrovikApp window(services, new WelcomeScreen);
     window.resize(1280, 720);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
@@ -209,15 +221,16 @@ int main(int argc, char *argv[]) {
     if (parser.isSet(QStringLiteral("service")) && !parser.isSet(QStringLiteral("db")))
         return fail(QStringLiteral("--service needs --db, where the operators get their level"));
     if (parser.isSet(QStringLiteral("db"))) {
-        if (parser.isSet(QStringLiteral("service")))
-            ApiService::setBaseUrl(parser.value(QStringLiteral("service")));
+        const QString baseUrl = parser.isSet(QStringLiteral("service"))
+                                    ? parser.value(QStringLiteral("service"))
+                                    : ApiService::builtInBaseUrl();
         UserStore levels(parser.value(QStringLiteral("db")));
         if (const std::optional<QString> error = levels.open())
             return fail(QStringLiteral("cannot open the database: ") + *error);
-        return soak(counts, levels);
+        return soak(counts, levels, baseUrl);
     }
     OwnService own;
     if (!own.start())
         return fail(QStringLiteral("cannot start a service"));
-    return soak(counts, *own.store);
+    return soak(counts, *own.store, own.baseUrl);
 }

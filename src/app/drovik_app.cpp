@@ -8,19 +8,15 @@
 #include "app/navigator.h"
 #include "app/notice_bar.h"
 #include "app/page_transition.h"
-#include "core/precise_clock.h"
 #include "kit/theme.h"
 
-DrovikApp::DrovikApp(QWidget *firstScreen)
-    : DrovikApp(PreciseClock::instance(), firstScreen) {}
-
-DrovikApp::DrovikApp(Clock &clock, QWidget *firstScreen) {
+DrovikApp::DrovikApp(Services &services, QWidget *firstScreen) {
     setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Screen readers name the window by the application; the window itself keeps no title.
     setAccessibleName(applicationTitle);
     _notice = new NoticeBar(this);
-    _navigator = new Navigator(*this, clock);
+    _navigator = new Navigator(*this, services);
     _navigator->start(firstScreen);
 }
 

@@ -8,10 +8,10 @@
 #include "app/page_transition.h"
 #include "kit/screen_host.h"
 
-class Clock;
 class ModalOverlay;
 class Navigator;
 class NoticeBar;
+struct Services;
 
 // The root of the application: the one frameless window, its theme, and the host of exactly one
 // full-window screen at a time. Its navigator decides which screen follows which.
@@ -23,11 +23,9 @@ public:
     // desktop entry's StartupWMClass names, so that docks match the window to its entry.
     static inline const QString programName = QStringLiteral("drovik");
 
-    // Starts with the boot screen unless another first screen is given (tests use that). The
-    // screens it makes pause on the application's precise clock.
-    explicit DrovikApp(QWidget *firstScreen = nullptr);
-    // The same with screens that pause on the given clock, which outlives the window.
-    explicit DrovikApp(Clock &clock, QWidget *firstScreen = nullptr);
+    // Starts with the boot screen unless another first screen is given (tests use that). Its
+    // screens run on the services, which outlive the window.
+    explicit DrovikApp(Services &services, QWidget *firstScreen = nullptr);
 
     // Shows the screen in place of the current one, which is deleted: there is no way back.
     void replaceScreen(QWidget *screen);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "app/drovik_app.h"
 #include "app/edge_resize.h"
@@ -21,8 +22,7 @@
 #include "platform/process_protection.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
-#include "services/platform.h"
-#include "services/secure_storage.h"
+#include "services/services.h"
 
 namespace {
 
@@ -110,16 +110,19 @@ int main(int argc, char *argv[]) {
     Theme::terminalFamily() = NativePlatform::terminalFontFamily();
     WindowSystem::install(NativePlatform::windowSystem());
     DrovikApp::applyTheme();
-    SecureStorage::setBackend(NativePlatform::secureStore());
-    Platform::setInstance(
-        NativePlatform::updateServices(QStringLiteral(DROVIK_UPDATE_SIGNER_SHA256)));
-    // The download folder goes with the platform's services, here rather than after main:
-    // Windows ends the process right after this signal at the end of a session.
-    QObject::connect(&application, &QCoreApplication::aboutToQuit,
-                     [] { Platform::setInstance(nullptr); });
-
+    ApiService api(ApiService::builtInBaseUrl());
+    SecureStorage storage(NativePlatform::secureStore());
+    std::unique_ptr<Platform> platform =
+        NativePlatform::updateServices(QStringLiteral(DROVIK_UPDATE_SIGNER_SHA256));
     PreciseClock clock;
-    DrovikApp window(clock);
+    Services services{api, storage, *platform, clock};
+    // The download folder goes with the platform's services, here rather than after main:
+    // Windows ends the process right after this signal at the end of a session. Nothing runs on
+    // the services after it; elsewhere the event loop has already ended.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit,
+                     [&platform] { platform.reset(); });
+
+    DrovikApp window(services);
     prepareWindow(window);
     window.show();
     new BackingStoreWarmUp(window);

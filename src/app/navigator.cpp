@@ -15,13 +15,13 @@ const QString logoutFailedNotice =
 
 } // namespace
 
-Navigator::Navigator(DrovikApp &window, Clock &clock)
+Navigator::Navigator(DrovikApp &window, Services &services)
     : QObject(&window)
     , _window(window)
-    , _clock(clock) {}
+    , _services(services) {}
 
 void Navigator::start(QWidget *firstScreen) {
-    _show(firstScreen ? firstScreen : new BootScreen(_clock));
+    _show(firstScreen ? firstScreen : new BootScreen(_services));
 }
 
 void Navigator::_show(QWidget *screen) {
@@ -42,7 +42,7 @@ bool Navigator::_isCurrent(const QWidget *screen) const {
 void Navigator::_follow(BootScreen *boot) {
     connect(boot, &BootScreen::consoleReady, this, [this, boot](const ConsoleProfile &console) {
         if (_isCurrent(boot))
-            _show(new DrovikDashboardScreen(console));
+            _show(new DrovikDashboardScreen(_services, console));
     });
     connect(boot, &BootScreen::welcomeNeeded, this, [this, boot] {
         if (_isCurrent(boot))
@@ -71,7 +71,7 @@ void Navigator::_follow(DrovikDashboardScreen *console) {
 // Every opening is a new dialog, so nothing typed into a cancelled one comes back. Only the
 // dialog open now is followed: one fading out has had its say.
 void Navigator::_openAuthDialog() {
-    auto *dialog = new AuthModal(AuthStep::loginCreds);
+    auto *dialog = new AuthModal(_services, AuthStep::loginCreds);
     connect(dialog, &AuthModal::cancelRequested, this, [this, dialog] {
         if (_window.modalDialog() == dialog)
             _window.closeModal();
@@ -88,5 +88,5 @@ void Navigator::_enterConsole(const ConsoleProfile &console, LoginCompletion::We
     if (welcome == LoginCompletion::Welcome::registration)
         _window.showNotice(QStringLiteral("СИНХРОНИЗАЦИЯ УСПЕШНА. ДОСТУП РАЗРЕШЕН."), 4s);
     _window.closeModal();
-    _show(new DrovikDashboardScreen(console));
+    _show(new DrovikDashboardScreen(_services, console));
 }

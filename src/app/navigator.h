@@ -5,18 +5,18 @@
 #include "auth/auth_modal.h"
 
 class BootScreen;
-class Clock;
 class DrovikApp;
 class DrovikDashboardScreen;
 class WelcomeScreen;
+struct Services;
 
 // The one place that knows which screen follows which outcome: boot → console or welcome,
 // welcome → the dialog → console, console → welcome. Screens only report what happened.
 class Navigator : public QObject {
     Q_OBJECT
 public:
-    // The screens it makes take their time from the clock, which outlives the navigator.
-    Navigator(DrovikApp &window, Clock &clock);
+    // The screens it makes run on the services, which outlive the navigator.
+    Navigator(DrovikApp &window, Services &services);
 
     // Shows the first screen (the boot screen when none is given) and follows it.
     void start(QWidget *firstScreen = nullptr);
@@ -31,5 +31,5 @@ private:
     void _enterConsole(const ConsoleProfile &console, LoginCompletion::Welcome welcome);
 
     DrovikApp &_window;
-    Clock &_clock;
+    Services &_services;
 };

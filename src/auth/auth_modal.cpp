@@ -37,7 +37,7 @@ HackerInput *sharedField(QWidget *dialog, const char *name) {
 
 } // namespace
 
-AuthModal::AuthModal(AuthStep openingStep, QWidget *parent)
+AuthModal::AuthModal(Services &services, AuthStep openingStep, QWidget *parent)
     : QWidget(parent)
     , _currentStep(openingStep)
     , _loginController(sharedField(this, "identifier"))
@@ -45,9 +45,9 @@ AuthModal::AuthModal(AuthStep openingStep, QWidget *parent)
     _passwordController->setLabel(QStringLiteral("> SECURITY_KEY:"));
     _passwordController->setPassword(true);
     const auto isOpen = [this] { return _isOpen(); };
-    _completion = new LoginCompletion(isOpen, this);
-    _loginFlow = new LoginFlow(_completion, isOpen, this);
-    _registrationFlow = new RegistrationFlow(_completion, isOpen, this);
+    _completion = new LoginCompletion(services, isOpen, this);
+    _loginFlow = new LoginFlow(services, _completion, isOpen, this);
+    _registrationFlow = new RegistrationFlow(services, _completion, isOpen, this);
     _flows = {_loginFlow, _registrationFlow, _completion};
 
     auto *column = new QWidget;

@@ -24,6 +24,7 @@ class RegisterInfoView;
 class RegisterQRView;
 class RegistrationFlow;
 class TextLink;
+struct Services;
 
 // The dialog through which an operator without a stored token logs in or registers. It lives in
 // the window's modal host and reports a completed log-in, or the operator's wish to leave.
@@ -39,7 +40,8 @@ public:
     static constexpr int frameWidth = 550;
     static constexpr std::chrono::milliseconds resizeDuration{300};
 
-    explicit AuthModal(AuthStep openingStep, QWidget *parent = nullptr);
+    // Its flows run on the services, which outlive the dialog.
+    AuthModal(Services &services, AuthStep openingStep, QWidget *parent = nullptr);
 
     AuthStep currentStep() const { return _currentStep; }
     bool isLoading() const;

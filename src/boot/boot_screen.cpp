@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 
 #include "core/boot_flow.h"
-#include "core/precise_clock.h"
 #include "kit/grid_background.h"
 #include "kit/labels.h"
 #include "kit/plain_label.h"
@@ -43,10 +42,7 @@ private:
     QColor _fill;
 };
 
-BootScreen::BootScreen(QWidget *parent)
-    : BootScreen(PreciseClock::instance(), parent) {}
-
-BootScreen::BootScreen(Clock &clock, QWidget *parent)
+BootScreen::BootScreen(Services &services, QWidget *parent)
     : QWidget(parent) {
     auto *column = new QWidget(this);
     column->setFixedWidth(500);
@@ -80,7 +76,7 @@ BootScreen::BootScreen(Clock &clock, QWidget *parent)
     layers->addWidget(grid);
     TitleBar::attachTo(this);
 
-    _flow = new BootFlow(clock, this);
+    _flow = new BootFlow(services, this);
     connect(_flow, &BootFlow::stateChanged, this, &BootScreen::_refresh);
     connect(_flow, &BootFlow::consoleReady, this, [this](const ConsoleProfile &console) {
         if (ScreenHost::isShown(this))

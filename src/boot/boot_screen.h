@@ -6,18 +6,16 @@
 
 class BootFlow;
 class BootProgressBar;
-class Clock;
 class QLabel;
+struct Services;
 
 // The first screen: it draws the boot flow's status and progress, and passes its outcome on while
 // it is still the screen on show.
 class BootScreen : public QWidget {
     Q_OBJECT
 public:
-    // The boot pauses on the application's precise clock.
-    explicit BootScreen(QWidget *parent = nullptr);
-    // The boot pauses on the given clock, which outlives the screen.
-    explicit BootScreen(Clock &clock, QWidget *parent = nullptr);
+    // Its flow runs on the services, which outlive the screen.
+    explicit BootScreen(Services &services, QWidget *parent = nullptr);
 
     BootFlow *flow() const { return _flow; }
     QString status() const;

@@ -27,13 +27,13 @@ QRectF coverSource(QSizeF picture, QSizeF target) {
 
 } // namespace
 
-AvatarBox::AvatarBox(const std::optional<QString> &avatarUrl, QWidget *parent)
+AvatarBox::AvatarBox(const std::optional<QString> &avatarUrl, const QUrl &service, QWidget *parent)
     : QWidget(parent)
     , _showsIcon(!avatarUrl) {
     setFixedSize(boxSize, boxSize);
     if (avatarUrl) {
         _loading = true;
-        runDetached(_load(QUrl(*avatarUrl)));
+        runDetached(_load(QUrl(*avatarUrl), service));
     }
 }
 
@@ -47,9 +47,10 @@ QImage AvatarBox::decodePicture(const QByteArray &bytes) {
     return reader.read();
 }
 
-QCoro::Task<> AvatarBox::_load(QUrl url) {
+QCoro::Task<> AvatarBox::_load(QUrl url, QUrl service) {
     QPointer<AvatarBox> self(this);
-    const std::optional<QByteArray> bytes = co_await AvatarSource::fetch(std::move(url));
+    const std::optional<QByteArray> bytes =
+        co_await AvatarSource::fetch(std::move(url), std::move(service));
     const QImage picture = bytes ? decodePicture(*bytes) : QImage();
     if (!self)
         co_return;

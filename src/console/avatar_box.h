@@ -11,7 +11,8 @@
 // The operator's picture in a 52x52 box with a 1 px cyan border. Without a picture address the
 // person-outline icon stands in the box. With one, the picture is fetched from the avatar source
 // and drawn to cover the box, cropped to it; while it loads, and for good when it cannot be
-// loaded or is refused, the box stays empty.
+// loaded or is refused, the box stays empty. `service` is where the service is: the picture may
+// come from its own origin.
 class AvatarBox : public QWidget {
     Q_OBJECT
 public:
@@ -20,7 +21,8 @@ public:
     // image.
     static constexpr int decodedLimitMiB = 32;
 
-    explicit AvatarBox(const std::optional<QString> &avatarUrl, QWidget *parent = nullptr);
+    AvatarBox(const std::optional<QString> &avatarUrl, const QUrl &service,
+              QWidget *parent = nullptr);
 
     bool hasPicture() const { return !_picture.isNull(); }
     // Whether the picture is still being fetched.
@@ -33,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QCoro::Task<> _load(QUrl url);
+    QCoro::Task<> _load(QUrl url, QUrl service);
 
     const bool _showsIcon;
     bool _loading = false;

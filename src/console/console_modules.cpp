@@ -20,7 +20,7 @@ QWidget *finance(const ModuleContext &) {
 
 // A new contract each time the module is chosen: leaving it discards its state.
 QWidget *legalContract(const ModuleContext &context) {
-    return new LegalScreen(context.profile.username, context.profile.sessionToken,
+    return new LegalScreen(context.services, context.profile.username, context.profile.sessionToken,
                            context.profile.legalAccepted);
 }
 

@@ -6,12 +6,14 @@
 #include "services/operator_profile.h"
 
 class QWidget;
+struct Services;
 
-// What a module's view is made from: the console's profile, fixed for its life, and the module's
-// place in the menu.
+// What a module's view is made from: the console's profile, fixed for its life, the module's
+// place in the menu, and the services the console was handed.
 struct ModuleContext {
     const ConsoleProfile &profile;
     int index;
+    Services &services;
 };
 
 using ModuleFactory = QWidget *(*)(const ModuleContext &context);

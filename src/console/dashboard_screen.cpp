@@ -17,6 +17,7 @@
 #include "kit/terminal_text.h"
 #include "kit/theme.h"
 #include "kit/title_bar.h"
+#include "services/services.h"
 
 namespace {
 
@@ -24,8 +25,10 @@ constexpr double gridOpacity = 0.02;
 
 } // namespace
 
-DrovikDashboardScreen::DrovikDashboardScreen(ConsoleProfile profile, QWidget *parent)
+DrovikDashboardScreen::DrovikDashboardScreen(Services &services, ConsoleProfile profile,
+                                             QWidget *parent)
     : QWidget(parent)
+    , _services(services)
     , _profile(std::move(profile)) {
     _header = _buildOperatorHeader();
     auto *sidebar = new ConsoleSidebar(_header, _buildMenu(), _buildLogoutButton());
@@ -74,7 +77,7 @@ QWidget *DrovikDashboardScreen::_buildMenu() {
 }
 
 OperatorHeader *DrovikDashboardScreen::_buildOperatorHeader() {
-    return new OperatorHeader(_profile, userLevel());
+    return new OperatorHeader(_profile, userLevel(), QUrl(_services.api.baseUrl()));
 }
 
 QWidget *DrovikDashboardScreen::_buildLogoutButton() {
@@ -96,7 +99,7 @@ QWidget *DrovikDashboardScreen::_buildActiveModule() {
     const ConsoleModule &module = consoleModules().at(_activeIndex);
     if (ConsoleMenu::accessTo(module.entry, userLevel()) == ConsoleMenu::Access::denied)
         return _buildAccessDeniedScreen();
-    return module.build({_profile, _activeIndex});
+    return module.build({_profile, _activeIndex, _services});
 }
 
 void DrovikDashboardScreen::_setActiveIndex(int index) {
@@ -124,7 +127,7 @@ void DrovikDashboardScreen::_showActiveModule() {
 
 QCoro::Task<> DrovikDashboardScreen::_logout() {
     QPointer<DrovikDashboardScreen> self(this);
-    const LogoutResult result = co_await logout(_profile.sessionToken);
+    const LogoutResult result = co_await logout(_services.storage, _profile.sessionToken);
     if (!self || !ScreenHost::isShown(self))
         co_return;
     if (result == LogoutResult::tokenDeleted)

@@ -10,14 +10,16 @@
 class OperatorHeader;
 class QVBoxLayout;
 class SidebarItem;
+struct Services;
 
 // The operator console, built once from the profile of a successful log-in: a sidebar with the
 // operator header, the level-gated menu and the log-out button, and the module area that shows
-// the chosen module. The profile never changes while the console lives.
+// the chosen module. The profile never changes while the console lives. The log-out and the
+// modules run on the services, which outlive the console.
 class DrovikDashboardScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit DrovikDashboardScreen(ConsoleProfile profile, QWidget *parent = nullptr);
+    DrovikDashboardScreen(Services &services, ConsoleProfile profile, QWidget *parent = nullptr);
 
     const ConsoleProfile &profile() const { return _profile; }
     // The level as the console reads it: a whole number, 0 when the text is not one.
@@ -50,6 +52,7 @@ private:
     void _showActiveModule();
     QCoro::Task<> _logout();
 
+    Services &_services;
     const ConsoleProfile _profile;
     int _activeIndex = 0;
     OperatorHeader *_header = nullptr;

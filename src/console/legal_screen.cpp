@@ -43,10 +43,11 @@ protected:
 
 } // namespace
 
-LegalScreen::LegalScreen(QString username, QString token, bool legalAccepted, QWidget *parent)
+LegalScreen::LegalScreen(Services &services, QString username, QString token, bool legalAccepted,
+                         QWidget *parent)
     : QWidget(parent)
     , _contractSigning(new ContractSigning(
-          std::move(username), std::move(token), legalAccepted,
+          services, std::move(username), std::move(token), legalAccepted,
           [this] { return ScreenHost::isShown(this); }, this)) {
     connect(_contractSigning, &ContractSigning::stateChanged, this, &LegalScreen::_refresh);
 

@@ -7,6 +7,7 @@ class HoldToSignButton;
 class LegalSection;
 class QScrollArea;
 class WarningBanner;
+struct Services;
 
 // The legal contract module: twelve clauses in a scrolling panel, the pulsing warning while the
 // contract is not accepted, and the hold-to-sign button. The button's holds go to the contract
@@ -15,8 +16,9 @@ class WarningBanner;
 class LegalScreen : public QWidget {
     Q_OBJECT
 public:
-    // `token` is the session's log-in token, sent with the acceptance.
-    LegalScreen(QString username, QString token, bool legalAccepted, QWidget *parent = nullptr);
+    // `token` is the session's log-in token, sent with the acceptance to the services' client.
+    LegalScreen(Services &services, QString username, QString token, bool legalAccepted,
+                QWidget *parent = nullptr);
 
     ContractSigning *contractSigning() const { return _contractSigning; }
     HoldToSignButton *button() const { return _button; }

@@ -35,9 +35,10 @@ protected:
 
 } // namespace
 
-OperatorHeader::OperatorHeader(const ConsoleProfile &profile, int userLevel, QWidget *parent)
+OperatorHeader::OperatorHeader(const ConsoleProfile &profile, int userLevel, const QUrl &service,
+                               QWidget *parent)
     : QWidget(parent) {
-    _avatar = new AvatarBox(profile.avatar, this);
+    _avatar = new AvatarBox(profile.avatar, service, this);
     auto *name = TerminalText::label(
         profile.firstName + QLatin1Char(' ') + profile.lastName, Theme::white,
         {.pixelSize = 14, .weight = Theme::Weight::bold, .letterSpacing = 1.0}, this);

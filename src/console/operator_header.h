@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QUrl>
 #include <QWidget>
 
 #include "services/operator_profile.h"
@@ -8,11 +9,12 @@ class AvatarBox;
 class QLabel;
 
 // The top of the console's sidebar: avatar, name and identifier, the access level tag with the
-// online mark, and a divider.
+// online mark, and a divider. The avatar is fetched as a destination of the service at `service`.
 class OperatorHeader : public QWidget {
     Q_OBJECT
 public:
-    OperatorHeader(const ConsoleProfile &profile, int userLevel, QWidget *parent = nullptr);
+    OperatorHeader(const ConsoleProfile &profile, int userLevel, const QUrl &service,
+                   QWidget *parent = nullptr);
 
     AvatarBox *avatar() const { return _avatar; }
     QLabel *levelTag() const { return _levelTag; }

@@ -4,18 +4,13 @@
 #include <optional>
 
 #include "core/detached_task.h"
-#include "core/precise_clock.h"
-#include "services/api_service.h"
-#include "services/secure_storage.h"
+#include "services/services.h"
 
 using namespace std::chrono_literals;
 
-BootFlow::BootFlow(QObject *parent)
-    : BootFlow(PreciseClock::instance(), parent) {}
-
-BootFlow::BootFlow(Clock &clock, QObject *parent)
+BootFlow::BootFlow(Services &services, QObject *parent)
     : QObject(parent)
-    , _clock(clock) {}
+    , _services(services) {}
 
 void BootFlow::start() {
     runDetached(_bootSequence());
@@ -34,7 +29,7 @@ void BootFlow::_setState(const QString &status, double progress, Updating updati
 
 QCoro::Task<> BootFlow::_bootSequence() {
     QPointer<BootFlow> self(this);
-    co_await _clock.pause(500ms);
+    co_await _services.clock.pause(500ms);
     if (!self)
         co_return;
     co_await _checkForUpdates();
@@ -44,7 +39,7 @@ QCoro::Task<> BootFlow::_bootSequence() {
     _setState(QStringLiteral("[ ПРОВЕРКА ЛОКАЛЬНОГО СЕЙФА... ]"), 0.4);
     std::optional<QString> token;
     try {
-        token = co_await SecureStorage::getToken();
+        token = co_await _services.storage.getToken();
     } catch (const SecureStorageError &) {
         // An unreadable store is treated as an empty one; it is left as it is.
     }
@@ -56,7 +51,7 @@ QCoro::Task<> BootFlow::_bootSequence() {
     }
 
     _setState(QStringLiteral("[ ТОКЕН НАЙДЕН. СВЯЗЬ С УЗЛОМ... ]"), 0.7);
-    const ApiResult result = co_await ApiService::autoLogin(*token);
+    const ApiResult result = co_await _services.api.autoLogin(*token);
     if (!self)
         co_return;
     if (result.success) {
@@ -67,7 +62,7 @@ QCoro::Task<> BootFlow::_bootSequence() {
         co_return;
     }
     try {
-        co_await SecureStorage::deleteToken(*token);
+        co_await _services.storage.deleteToken(*token);
     } catch (const SecureStorageError &) {
         // The token stays; the operator still lands on the welcome screen.
     }

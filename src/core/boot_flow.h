@@ -7,7 +7,7 @@
 
 #include "services/operator_profile.h"
 
-class Clock;
+struct Services;
 
 // The start-up sequence behind the boot screen: a short pause, the version check with its
 // self-update, then the log-in with the token kept from an earlier run. It ends by naming the
@@ -20,10 +20,8 @@ public:
     static inline const QString initialStatus =
         QStringLiteral("[ ИНИЦИАЛИЗАЦИЯ ЯДРА DROVIK OS... ]");
 
-    // Pauses on the application's precise clock.
-    explicit BootFlow(QObject *parent = nullptr);
-    // Pauses on the given clock, which outlives the flow.
-    explicit BootFlow(Clock &clock, QObject *parent = nullptr);
+    // Runs on the services, which outlive the flow.
+    explicit BootFlow(Services &services, QObject *parent = nullptr);
 
     // Runs the sequence without waiting for it; call it once.
     void start();
@@ -57,7 +55,7 @@ private:
     // The progress stays where it is.
     void _setStatus(const QString &status) { _setState(status, _progress); }
 
-    Clock &_clock;
+    Services &_services;
     QString _status = initialStatus;
     double _progress = 0.1;
     bool _isUpdating = false;

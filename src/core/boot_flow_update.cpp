@@ -6,12 +6,10 @@
 #include <QUrl>
 #include <optional>
 
-#include "core/clock.h"
 #include "protocol/service_protocol.h"
-#include "services/api_service.h"
 #include "services/diagnostic_output.h"
 #include "services/installer_download.h"
-#include "services/platform.h"
+#include "services/services.h"
 
 using namespace std::chrono_literals;
 
@@ -35,30 +33,37 @@ struct CheckedInstaller {
     QByteArray sha256;
 };
 
+QCoro::Task<bool> refuseInstaller() {
+    co_return false;
+}
+
 // Downloads the installer into the temporary folder; it takes the installer path only once its
-// signature passed. Returns nothing when any step failed.
-QCoro::Task<std::optional<CheckedInstaller>> fetchVerifiedInstaller(QString downloadUrl,
+// signature passed. Returns nothing when any step failed. The signature is checked only while
+// the flow that asked is still there: the services are sure to outlive it, not its download.
+QCoro::Task<std::optional<CheckedInstaller>> fetchVerifiedInstaller(QPointer<const QObject> flow,
+                                                                    Services &services,
+                                                                    QString downloadUrl,
                                                                     DownloadProgress onProgress) {
-    Platform &platform = Platform::instance();
+    Platform &platform = services.platform;
     const QString temporaryDirectory = platform.temporaryDirectory();
     if (temporaryDirectory.isEmpty())
         co_return std::nullopt;
     const QString installer = temporaryDirectory + installerFileName;
-    const DownloadCheck signatureCheck = [](QString file) {
-        return Platform::instance().verifyInstallerSignature(std::move(file));
+    const DownloadCheck signatureCheck = [flow, &platform](QString file) {
+        return flow ? platform.verifyInstallerSignature(std::move(file)) : refuseInstaller();
     };
     const DownloadOutcome download =
-        co_await downloadToFile(QUrl(downloadUrl), installer, onProgress,
-                                platform.installerDownloadLimits(), signatureCheck);
+        co_await downloadToFile(QUrl(downloadUrl), QUrl(services.api.baseUrl()), installer,
+                                onProgress, platform.installerDownloadLimits(), signatureCheck);
     if (!download.completed)
         co_return std::nullopt;
     co_return CheckedInstaller{installer, download.sha256};
 }
 
 // Opens the installer only while its bytes are still the ones that passed the check.
-bool openCheckedInstaller(const CheckedInstaller &installer) {
+bool openCheckedInstaller(Platform &platform, const CheckedInstaller &installer) {
     return fileSha256(installer.path) == installer.sha256 &&
-           Platform::instance().openWithSystemHandler(installer.path);
+           platform.openWithSystemHandler(installer.path);
 }
 
 } // namespace
@@ -71,7 +76,7 @@ QCoro::Task<> BootFlow::_checkForUpdates() {
     printDiagnosticLine(QStringLiteral("[DEBUG] ЧИТАЕМ PACKAGE_INFO..."));
     QString runningVersion;
     try {
-        runningVersion = Platform::instance().applicationVersion();
+        runningVersion = _services.platform.applicationVersion();
     } catch (const PlatformError &error) {
         printCheckFailure(QString::fromUtf8(error.what()));
         co_return;
@@ -79,7 +84,7 @@ QCoro::Task<> BootFlow::_checkForUpdates() {
     printDiagnosticLine(QStringLiteral("[DEBUG] ТЕКУЩАЯ ВЕРСИЯ ПРИЛОЖЕНИЯ: ") + runningVersion);
 
     printDiagnosticLine(QStringLiteral("[DEBUG] ЗАПРОС К СЕРВЕРУ..."));
-    const ApiResult result = co_await ApiService::checkUpdate();
+    const ApiResult result = co_await _services.api.checkUpdate();
     if (!self)
         co_return;
     printDiagnosticLine(QStringLiteral("[DEBUG] ОТВЕТ СЕРВЕРА: ") + result.toMapText());
@@ -104,7 +109,7 @@ QCoro::Task<> BootFlow::_checkForUpdates() {
     printDiagnosticLine(QStringLiteral("[DEBUG] ВЕРСИИ НЕ СОВПАДАЮТ! ЗАПУСКАЕМ ОБНОВЛЕНИЕ..."));
     _setStatus(QStringLiteral("[ НАЙДЕНО КРИТИЧЕСКОЕ ОБНОВЛЕНИЕ: ") + latestVersionText +
                QStringLiteral(" ]"));
-    co_await _clock.pause(1s);
+    co_await _services.clock.pause(1s);
     if (!self)
         co_return;
 
@@ -115,7 +120,7 @@ QCoro::Task<> BootFlow::_checkForUpdates() {
                                         jsonPointerChild({}, protocol::field::downloadUrl)));
         co_return;
     }
-    if (Platform::instance().installsOwnUpdates())
+    if (_services.platform.installsOwnUpdates())
         co_await _runUpdateSequence(downloadUrl.toString());
     else
         co_await _pointToThePackage(latestVersionText);
@@ -128,7 +133,7 @@ QCoro::Task<> BootFlow::_pointToThePackage(QString latestVersion) {
     _setState(QStringLiteral("[ ДОСТУПНА ВЕРСИЯ ") + latestVersion +
                   QStringLiteral(": ОБНОВИТЕ ПАКЕТ ]"),
               _progress, Updating::yes);
-    co_await _clock.pause(packageNoticeTime);
+    co_await _services.clock.pause(packageNoticeTime);
     if (self)
         _setState(_status, _progress, Updating::no);
 }
@@ -147,24 +152,24 @@ QCoro::Task<> BootFlow::_runUpdateSequence(QString downloadUrl) {
     // A named callback: GCC 12 destroys a lambda twice when it becomes a std::function argument
     // inside a co_await expression.
     const std::optional<CheckedInstaller> installer =
-        co_await fetchVerifiedInstaller(downloadUrl, trackProgress);
+        co_await fetchVerifiedInstaller(this, _services, downloadUrl, trackProgress);
     if (!self)
         co_return;
 
     if (installer) {
         _setStatus(QStringLiteral("[ ЗАПУСК УСТАНОВЩИКА... ПЕРЕЗАГРУЗКА ]"));
-        co_await _clock.pause(1s);
+        co_await _services.clock.pause(1s);
         if (!self)
             co_return;
-        if (openCheckedInstaller(*installer)) {
-            Platform::instance().exitProcess(0);
+        if (openCheckedInstaller(_services.platform, *installer)) {
+            _services.platform.exitProcess(0);
             co_return;
         }
         QFile::remove(installer->path);
     }
-    Platform::instance().discardTemporaryDirectory();
+    _services.platform.discardTemporaryDirectory();
 
     _setState(QStringLiteral("[ ОШИБКА ЗАГРУЗКИ ПАКЕТА. ЗАПУСК ТЕКУЩЕЙ ВЕРСИИ... ]"), _progress,
               Updating::no);
-    co_await _clock.pause(failureNoticeTime);
+    co_await _services.clock.pause(failureNoticeTime);
 }

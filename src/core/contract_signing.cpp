@@ -5,12 +5,13 @@
 
 #include "core/detached_task.h"
 #include "core/hold_controller.h"
-#include "services/api_service.h"
 #include "services/diagnostic_output.h"
+#include "services/services.h"
 
-ContractSigning::ContractSigning(QString username, QString token, bool legalAccepted,
-                                 ViewShownCheck isViewShown, QObject *parent)
+ContractSigning::ContractSigning(Services &services, QString username, QString token,
+                                 bool legalAccepted, ViewShownCheck isViewShown, QObject *parent)
     : QObject(parent)
+    , _services(services)
     , _username(std::move(username))
     , _token(std::move(token))
     , _viewShownCheck(std::move(isViewShown))
@@ -58,7 +59,7 @@ QCoro::Task<> ContractSigning::_signContract() {
     emit stateChanged();
 
     try {
-        const ApiResult result = co_await ApiService::acceptLegal(username, token);
+        const ApiResult result = co_await _services.api.acceptLegal(username, token);
         printDiagnosticLine(QStringLiteral("[DEBUG_DROVIK] ОТВЕТ ОТ СЕРВЕРА: ") +
                             result.toMapText());
         if (!self || !self->_isViewShown())

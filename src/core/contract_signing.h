@@ -7,6 +7,7 @@
 #include <functional>
 
 class HoldController;
+struct Services;
 
 // Accepting the legal contract by holding a control. While the operator holds, the hold's value
 // runs towards 1, and back towards 0 when they let go; at the signing threshold the acceptance
@@ -24,7 +25,7 @@ public:
     using ViewShownCheck = std::function<bool()>;
 
     // `token` is the session's log-in token: it proves to the service who signs.
-    ContractSigning(QString username, QString token, bool legalAccepted,
+    ContractSigning(Services &services, QString username, QString token, bool legalAccepted,
                     ViewShownCheck isViewShown = {}, QObject *parent = nullptr);
 
     bool isAccepted() const { return _isAccepted; }
@@ -47,6 +48,7 @@ private:
     void _retrySigning();
     bool _isViewShown() const;
 
+    Services &_services;
     const QString _username;
     const QString _token;
     const ViewShownCheck _viewShownCheck;

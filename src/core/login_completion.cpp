@@ -2,22 +2,24 @@
 
 #include "core/detached_task.h"
 #include "protocol/service_protocol.h"
-#include "services/secure_storage.h"
+#include "services/services.h"
 
-LoginCompletion::LoginCompletion(std::function<bool()> isOpen, QObject *parent)
-    : AuthFlow(std::move(isOpen), parent) {}
+LoginCompletion::LoginCompletion(Services &services, std::function<bool()> isOpen, QObject *parent)
+    : AuthFlow(std::move(isOpen), parent)
+    , _services(services) {}
 
-void LoginCompletion::finish(QPointer<LoginCompletion> completion, QJsonObject profile,
-                             Welcome welcome) {
-    runDetached(_finalizeLogin(std::move(completion), std::move(profile), welcome));
+void LoginCompletion::finish(SecureStorage &storage, QPointer<LoginCompletion> completion,
+                             QJsonObject profile, Welcome welcome) {
+    runDetached(_finalizeLogin(storage, std::move(completion), std::move(profile), welcome));
 }
 
-QCoro::Task<> LoginCompletion::_finalizeLogin(QPointer<LoginCompletion> completion,
+QCoro::Task<> LoginCompletion::_finalizeLogin(SecureStorage &storage,
+                                              QPointer<LoginCompletion> completion,
                                               QJsonObject profile, Welcome welcome) {
     const QJsonValue token = profile.value(protocol::field::token);
     if (token.isString()) {
         try {
-            co_await SecureStorage::saveToken(token.toString());
+            co_await storage.saveToken(token.toString());
         } catch (const SecureStorageError &) {
             // Without a stored token the next start would not know the operator. The error line
             // says so and the profile is kept: the operator may try the store again, or go on for
@@ -52,7 +54,7 @@ QCoro::Task<> LoginCompletion::retryTokenStore() {
     const UnstoredLogin login = *_unstoredLogin;
     _beginRequest();
     QPointer<LoginCompletion> self(this);
-    co_await _finalizeLogin(self, login.profile, login.welcome);
+    co_await _finalizeLogin(_services.storage, self, login.profile, login.welcome);
     if (self && self->isOpen())
         _endRequest();
 }

@@ -2,10 +2,12 @@
 
 #include "core/login_completion.h"
 #include "protocol/service_protocol.h"
-#include "services/api_service.h"
+#include "services/services.h"
 
-LoginFlow::LoginFlow(LoginCompletion *completion, std::function<bool()> isOpen, QObject *parent)
+LoginFlow::LoginFlow(Services &services, LoginCompletion *completion, std::function<bool()> isOpen,
+                     QObject *parent)
     : AuthFlow(std::move(isOpen), parent)
+    , _services(services)
     , _completion(completion) {}
 
 QCoro::Task<> LoginFlow::submitCredentials(QString identifier, QString securityKey) {
@@ -16,9 +18,12 @@ QCoro::Task<> LoginFlow::submitCredentials(QString identifier, QString securityK
     _beginRequest();
     const QPointer<LoginFlow> self(this);
     const QPointer<LoginCompletion> completion = _completion;
-    const ApiResult result = co_await ApiService::login(identifierAsSent(identifier), securityKey);
+    // Taken before the wait: a log-in that succeeds after the flow has gone still stores its token.
+    SecureStorage &storage = _services.storage;
+    const ApiResult result =
+        co_await _services.api.login(identifierAsSent(identifier), securityKey);
     if (result.success && result.data.isObject())
-        LoginCompletion::finish(completion, result.data.toObject());
+        LoginCompletion::finish(storage, completion, result.data.toObject());
     if (!self)
         co_return;
     _applyCredentialsAnswer(result);
@@ -31,10 +36,12 @@ QCoro::Task<> LoginFlow::submitCode(QString identifier, QString securityKey, QSt
     _beginRequest();
     const QPointer<LoginFlow> self(this);
     const QPointer<LoginCompletion> completion = _completion;
+    // Taken before the wait: a log-in that succeeds after the flow has gone still stores its token.
+    SecureStorage &storage = _services.storage;
     const ApiResult result =
-        co_await ApiService::login(identifierAsSent(identifier), securityKey, code.trimmed());
+        co_await _services.api.login(identifierAsSent(identifier), securityKey, code.trimmed());
     if (result.success && result.data.isObject())
-        LoginCompletion::finish(completion, result.data.toObject());
+        LoginCompletion::finish(storage, completion, result.data.toObject());
     if (!self)
         co_return;
     _applyCodeAnswer(result);

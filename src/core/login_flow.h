@@ -8,13 +8,16 @@
 
 class LoginCompletion;
 struct ApiResult;
+struct Services;
 
 // The log-in with identifier and security key and, when the service demands it, the six-digit
 // one-time code. A successful log-in goes on to the dialog's common end of every log-in.
 class LoginFlow : public AuthFlow {
     Q_OBJECT
 public:
-    LoginFlow(LoginCompletion *completion, std::function<bool()> isOpen, QObject *parent = nullptr);
+    // The log-in asks the services' client; they outlive the flow.
+    LoginFlow(Services &services, LoginCompletion *completion, std::function<bool()> isOpen,
+              QObject *parent = nullptr);
 
     // The texts as typed; identifier and key are sent again with the code.
     QCoro::Task<> submitCredentials(QString identifier, QString securityKey);
@@ -31,5 +34,6 @@ private:
     void _applyCredentialsAnswer(const ApiResult &result);
     void _applyCodeAnswer(const ApiResult &result);
 
+    Services &_services;
     QPointer<LoginCompletion> _completion;
 };

@@ -2,9 +2,9 @@
 
 #include "services/secure_storage.h"
 
-QCoro::Task<LogoutResult> logout(QString sessionToken) {
+QCoro::Task<LogoutResult> logout(SecureStorage &storage, QString sessionToken) {
     try {
-        co_await SecureStorage::deleteToken(sessionToken);
+        co_await storage.deleteToken(sessionToken);
     } catch (const SecureStorageError &) {
         co_return LogoutResult::tokenKept;
     }

@@ -2,6 +2,8 @@
 
 #include <QCoroTask>
 
+class SecureStorage;
+
 // What a log-out did to the stored token.
 enum class LogoutResult { tokenDeleted, tokenKept };
 
@@ -9,4 +11,4 @@ enum class LogoutResult { tokenDeleted, tokenKept };
 // token, and with it the session.
 // A store that refuses keeps the token; it is refused at the next start all the same
 // (`sessionToken` is the one stored).
-QCoro::Task<LogoutResult> logout(QString sessionToken);
+QCoro::Task<LogoutResult> logout(SecureStorage &storage, QString sessionToken);

@@ -5,8 +5,3 @@
 QCoro::Task<> PreciseClock::pause(std::chrono::milliseconds duration) {
     return pauseFor(duration);
 }
-
-Clock &PreciseClock::instance() {
-    static PreciseClock clock;
-    return clock;
-}

@@ -6,7 +6,4 @@
 class PreciseClock final : public Clock {
 public:
     QCoro::Task<> pause(std::chrono::milliseconds duration) override;
-
-    // The clock of whoever is not handed one.
-    static Clock &instance();
 };

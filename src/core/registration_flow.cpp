@@ -4,11 +4,12 @@
 #include "core/local_clock.h"
 #include "core/login_completion.h"
 #include "protocol/service_protocol.h"
-#include "services/api_service.h"
+#include "services/services.h"
 
-RegistrationFlow::RegistrationFlow(LoginCompletion *completion, std::function<bool()> isOpen,
-                                   QObject *parent)
+RegistrationFlow::RegistrationFlow(Services &services, LoginCompletion *completion,
+                                   std::function<bool()> isOpen, QObject *parent)
     : AuthFlow(std::move(isOpen), parent)
+    , _services(services)
     , _completion(completion) {}
 
 bool RegistrationFlow::_validateAge(const QString &birthDate) {
@@ -36,7 +37,7 @@ QCoro::Task<> RegistrationFlow::submitForm(RegistrationForm form) {
         {protocol::field::birthDate, form.birthDate},
         {protocol::field::telegram, form.telegram.trimmed()},
     };
-    const ApiResult result = co_await ApiService::registerUser(fields);
+    const ApiResult result = co_await _services.api.registerUser(fields);
     if (!self || !isOpen())
         co_return;
     const QJsonValue uri = result.data.toObject().value(protocol::field::totpUri);
@@ -56,11 +57,13 @@ QCoro::Task<> RegistrationFlow::verifyCode(QString identifier, QString code) {
     _beginRequest();
     const QPointer<RegistrationFlow> self(this);
     const QPointer<LoginCompletion> completion = _completion;
+    // Taken before the wait: a log-in that succeeds after the flow has gone still stores its token.
+    SecureStorage &storage = _services.storage;
     const ApiResult result =
-        co_await ApiService::verifyRegister(identifierAsSent(identifier), code.trimmed());
+        co_await _services.api.verifyRegister(identifierAsSent(identifier), code.trimmed());
     const bool usable = result.success && result.data.isObject();
     if (usable)
-        LoginCompletion::finish(completion, result.data.toObject(),
+        LoginCompletion::finish(storage, completion, result.data.toObject(),
                                 LoginCompletion::Welcome::registration);
     if (!self || !isOpen())
         co_return;

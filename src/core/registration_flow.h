@@ -9,6 +9,7 @@
 #include "core/auth_flow.h"
 
 class LoginCompletion;
+struct Services;
 
 // The registration form's texts as typed (the date and handle fields already keep their own
 // shapes while the operator types).
@@ -26,7 +27,8 @@ struct RegistrationForm {
 class RegistrationFlow : public AuthFlow {
     Q_OBJECT
 public:
-    RegistrationFlow(LoginCompletion *completion, std::function<bool()> isOpen,
+    // The registration asks the services' client; they outlive the flow.
+    RegistrationFlow(Services &services, LoginCompletion *completion, std::function<bool()> isOpen,
                      QObject *parent = nullptr);
 
     // Why the birth date was refused, shown beside it; none once it passed.
@@ -46,6 +48,7 @@ private:
     // Sets or clears the birth date's error; whether the operator is old enough.
     bool _validateAge(const QString &birthDate);
 
+    Services &_services;
     QPointer<LoginCompletion> _completion;
     std::optional<QString> _dateError;
     QString _totpUri;

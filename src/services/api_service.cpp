@@ -7,29 +7,19 @@
 #include "services/http_exchange.h"
 #include "services/reply_decoding.h"
 
-namespace {
-
-QString &configuredBaseUrl() {
-    static QString url = QStringLiteral(DROVIK_BASE_URL);
-    return url;
+QString ApiService::builtInBaseUrl() {
+    return QStringLiteral(DROVIK_BASE_URL);
 }
 
-QUrl endpointUrl(const QString &path) {
-    return QUrl(ApiService::baseUrl() + QLatin1Char('/') + path);
-}
+ApiService::ApiService(QString baseUrl)
+    : _baseUrl(std::move(baseUrl)) {}
 
-} // namespace
-
-QString ApiService::baseUrl() {
-    return configuredBaseUrl();
-}
-
-void ApiService::setBaseUrl(const QString &url) {
-    configuredBaseUrl() = url;
+QUrl ApiService::_endpointUrl(const QString &path) const {
+    return QUrl(_baseUrl + QLatin1Char('/') + path);
 }
 
 QCoro::Task<ApiResult> ApiService::post(QString endpoint, OrderedJsonFields body,
-                                        QString bearerToken) {
+                                        QString bearerToken) const {
     // A token that is not one visible ASCII word could end the header and add others.
     static const QRegularExpression headerSafe(QStringLiteral("^[\\x21-\\x7e]*$"));
     if (!headerSafe.match(bearerToken).hasMatch())
@@ -39,7 +29,7 @@ QCoro::Task<ApiResult> ApiService::post(QString endpoint, OrderedJsonFields body
                                          ? QByteArray()
                                          : QByteArrayLiteral("Bearer ") + bearerToken.toLatin1();
     const HttpOutcome outcome =
-        co_await exchangeJson(HttpMethod::post, endpointUrl(endpoint), orderedJsonText(body),
+        co_await exchangeJson(HttpMethod::post, _endpointUrl(endpoint), orderedJsonText(body),
                               requestDeadline, authorization);
     if (!outcome.reply)
         co_return ApiResult::failure(networkFailurePrefix + outcome.failure);
@@ -47,12 +37,12 @@ QCoro::Task<ApiResult> ApiService::post(QString endpoint, OrderedJsonFields body
                                   outcome.reply->body);
 }
 
-QCoro::Task<ApiResult> ApiService::autoLogin(QString token) {
+QCoro::Task<ApiResult> ApiService::autoLogin(QString token) const {
     return post(protocol::endpoint::autoLogin, {{protocol::field::token, token}});
 }
 
 QCoro::Task<ApiResult> ApiService::login(QString identifier, QString securityKey,
-                                         std::optional<QString> totpCode) {
+                                         std::optional<QString> totpCode) const {
     const QJsonValue code =
         totpCode ? QJsonValue(totpCode->trimmed()) : QJsonValue(QJsonValue::Null);
     return post(protocol::endpoint::login,
@@ -61,25 +51,25 @@ QCoro::Task<ApiResult> ApiService::login(QString identifier, QString securityKey
                  {protocol::field::totpCode, code}});
 }
 
-QCoro::Task<ApiResult> ApiService::registerUser(OrderedJsonFields fields) {
+QCoro::Task<ApiResult> ApiService::registerUser(OrderedJsonFields fields) const {
     return post(protocol::endpoint::registration, std::move(fields));
 }
 
-QCoro::Task<ApiResult> ApiService::verifyRegister(QString identifier, QString code) {
+QCoro::Task<ApiResult> ApiService::verifyRegister(QString identifier, QString code) const {
     return post(protocol::endpoint::verifyRegistration,
                 {{protocol::field::login, identifier.trimmed().toLower()},
                  {protocol::field::code, code.trimmed()}});
 }
 
-QCoro::Task<ApiResult> ApiService::acceptLegal(QString username, QString token) {
+QCoro::Task<ApiResult> ApiService::acceptLegal(QString username, QString token) const {
     return post(protocol::endpoint::acceptLegal, {{protocol::field::username, username}},
                 std::move(token));
 }
 
-QCoro::Task<ApiResult> ApiService::checkUpdate() {
+QCoro::Task<ApiResult> ApiService::checkUpdate() const {
     // The path already begins with "/", so it is appended to the base as it stands.
     const HttpOutcome outcome = co_await exchangeJson(
-        HttpMethod::get, QUrl(baseUrl() + protocol::endpoint::checkUpdate), {}, requestDeadline);
+        HttpMethod::get, QUrl(_baseUrl + protocol::endpoint::checkUpdate), {}, requestDeadline);
     if (!outcome.reply)
         co_return ApiResult::failure(outcome.failure);
     co_return updateResultFromReply(outcome.reply->status, outcome.reply->contentType,

@@ -3,8 +3,8 @@
 #include "services/destination_check.h"
 #include "services/http_exchange.h"
 
-QCoro::Task<std::optional<QByteArray>> AvatarSource::fetch(QUrl url) {
-    const CheckedDestination destination = co_await checkDestination(url);
+QCoro::Task<std::optional<QByteArray>> AvatarSource::fetch(QUrl url, QUrl service) {
+    const CheckedDestination destination = co_await checkDestination(url, std::move(service));
     if (!destination.refusal.isEmpty())
         co_return std::nullopt;
     HttpRequestOptions options;

@@ -16,5 +16,6 @@ public:
     // A picture for a 52 px box has no business being larger than this on the wire.
     static constexpr qint64 bodyLimit = 2 * 1024 * 1024;
 
-    static QCoro::Task<std::optional<QByteArray>> fetch(QUrl url);
+    // `service`: where the service is, whose own origin the picture may come from.
+    static QCoro::Task<std::optional<QByteArray>> fetch(QUrl url, QUrl service);
 };

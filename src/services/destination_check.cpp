@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "services/api_service.h"
 #include "services/http_exchange.h"
 
 namespace {
@@ -88,8 +87,7 @@ QString destinationRefusal(const QUrl &url, const QList<QHostAddress> &addresses
 // Every address the name has is checked, not only the one connected to, and the connection is
 // pinned to a checked one: a name whose answer changes between the check and Qt's own lookup
 // (DNS rebinding) never leads the request anywhere unchecked.
-QCoro::Task<CheckedDestination> checkDestination(QUrl url) {
-    const QUrl service(ApiService::baseUrl());
+QCoro::Task<CheckedDestination> checkDestination(QUrl url, QUrl service) {
     if (isSameOrigin(url, service))
         co_return CheckedDestination{};
     // Refused for its scheme or its literal address before anything waits.

@@ -30,8 +30,8 @@ struct CheckedDestination {
     std::optional<QHostAddress> pinned; // the checked address to connect to, if not the service
 };
 
-// Resolves the host and checks the destination against ApiService::baseUrl().
-QCoro::Task<CheckedDestination> checkDestination(QUrl url);
+// Resolves the host and checks the destination while the service is at `service`.
+QCoro::Task<CheckedDestination> checkDestination(QUrl url, QUrl service);
 
 // Makes the request connect to the checked address, under the original name for the Host header
 // and the certificate.

@@ -202,7 +202,7 @@ QCoro::Task<Hop> fetchOnce(QNetworkAccessManager &network, QUrl url,
 
 // Follows the address and its redirects until the body is stored in the file or the transfer
 // failed, within the transfer's limits on the whole.
-QCoro::Task<> fetch(QUrl url, Transfer &transfer) {
+QCoro::Task<> fetch(QUrl url, QUrl service, Transfer &transfer) {
     QTimer overall;
     overall.setSingleShot(true);
     QObject::connect(&overall, &QTimer::timeout, [&transfer] {
@@ -222,7 +222,7 @@ QCoro::Task<> fetch(QUrl url, Transfer &transfer) {
             break;
         }
         // Every hop is checked where it leads, after its name is resolved.
-        const CheckedDestination destination = co_await checkDestination(url);
+        const CheckedDestination destination = co_await checkDestination(url, service);
         if (!destination.refusal.isEmpty())
             transfer.stop(destination.refusal);
         if (!transfer.failure.isEmpty())
@@ -240,8 +240,9 @@ QCoro::Task<> fetch(QUrl url, Transfer &transfer) {
 
 } // namespace
 
-QCoro::Task<DownloadOutcome> downloadToFile(QUrl url, QString path, DownloadProgress onProgress,
-                                            DownloadLimits limits, DownloadCheck check) {
+QCoro::Task<DownloadOutcome> downloadToFile(QUrl url, QUrl service, QString path,
+                                            DownloadProgress onProgress, DownloadLimits limits,
+                                            DownloadCheck check) {
     // The body goes to a private file beside the target and is renamed over it once complete and
     // accepted. A rename replaces a link planted at the path rather than following it, and the
     // installer never shows up half written or unchecked.
@@ -251,7 +252,7 @@ QCoro::Task<DownloadOutcome> downloadToFile(QUrl url, QString path, DownloadProg
     if (!partial->open())
         co_return failed(partial->errorString());
     Transfer transfer(*partial, onProgress, limits);
-    co_await fetch(url, transfer);
+    co_await fetch(url, service, transfer);
     if (!transfer.failure.isEmpty())
         co_return failed(transfer.failure);
     if (!partial->flush())

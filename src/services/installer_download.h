@@ -40,9 +40,11 @@ struct DownloadOutcome {
 // The body goes to a file of its own beside the path; only a complete reply with a 2xx status
 // that the check (when given) accepts takes the path, replacing whatever the path held (a link
 // included) instead of writing through it. The stored file is read-only. Plain http is accepted
-// only for loopback hosts, redirects included.
-QCoro::Task<DownloadOutcome> downloadToFile(QUrl url, QString path, DownloadProgress onProgress,
-                                            DownloadLimits limits = {}, DownloadCheck check = {});
+// only for loopback hosts, redirects included. Every hop is checked as a destination while the
+// service is at `service`.
+QCoro::Task<DownloadOutcome> downloadToFile(QUrl url, QUrl service, QString path,
+                                            DownloadProgress onProgress, DownloadLimits limits = {},
+                                            DownloadCheck check = {});
 
 // The SHA-256 of the file's content, or nothing when it cannot be read.
 QByteArray fileSha256(const QString &path);

@@ -2,15 +2,6 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-std::unique_ptr<Platform> &installedPlatform() {
-    static std::unique_ptr<Platform> platform;
-    return platform;
-}
-
-} // namespace
-
 QString Platform::applicationVersion() const {
     const QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty())
@@ -20,15 +11,4 @@ QString Platform::applicationVersion() const {
 
 void Platform::exitProcess(int code) {
     QCoreApplication::exit(code);
-}
-
-Platform &Platform::instance() {
-    auto &platform = installedPlatform();
-    if (!platform)
-        platform = std::make_unique<PackageManagedPlatform>();
-    return *platform;
-}
-
-void Platform::setInstance(std::unique_ptr<Platform> platform) {
-    installedPlatform() = std::move(platform);
 }

@@ -2,7 +2,6 @@
 
 #include <QCoroTask>
 #include <QString>
-#include <memory>
 #include <stdexcept>
 
 #include "services/installer_download.h"
@@ -14,8 +13,8 @@ public:
 };
 
 // What the self-update needs from the operating system. The product runs on the implementation
-// of its operating system; tests install a double that records what would have been started or
-// ended. Until one is installed, a platform that refuses every installer answers.
+// of its operating system; tests hand in a double that records what would have been started or
+// ended.
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -41,14 +40,10 @@ public:
     // Ends the event loop, so that main returns and the process leaves through its normal
     // shutdown.
     virtual void exitProcess(int code);
-
-    static Platform &instance();
-    static void setInstance(std::unique_ptr<Platform> platform);
 };
 
 // A platform whose package manager updates the client: no folder to download into, no installer
-// trusted, nothing opened. It is also the one that answers until another is installed, so an
-// unset platform fails closed.
+// trusted, nothing opened.
 class PackageManagedPlatform final : public Platform {
 public:
     bool installsOwnUpdates() const override { return false; }

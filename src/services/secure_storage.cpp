@@ -8,31 +8,24 @@
 #include <QStandardPaths>
 
 #include "services/diagnostic_output.h"
-#include "services/keychain_backend.h"
 
 namespace {
-
-QString &markerPath() {
-    static QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                          QStringLiteral("/drovik/refused-token");
-    return path;
-}
 
 QByteArray digestOf(const QString &token) {
     return QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex();
 }
 
-QByteArray refusedDigest() {
-    QFile marker(markerPath());
+QByteArray refusedDigest(const QString &markerPath) {
+    QFile marker(markerPath);
     return marker.open(QIODevice::ReadOnly) ? marker.read(64) : QByteArray();
 }
 
 // Only a digest: the marker tells nothing of the token.
-void refuse(const QString &token) {
+void refuse(const QString &markerPath, const QString &token) {
     if (token.isEmpty())
         return;
-    QDir().mkpath(QFileInfo(markerPath()).absolutePath());
-    QSaveFile marker(markerPath());
+    QDir().mkpath(QFileInfo(markerPath).absolutePath());
+    QSaveFile marker(markerPath);
     if (marker.open(QIODevice::WriteOnly)) {
         marker.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         marker.write(digestOf(token));
@@ -47,50 +40,35 @@ void reportFailure(const char *job, const SecureStorageError &error) {
                             .arg(QLatin1String(job), QString::fromUtf8(error.what())));
 }
 
-bool isRefused(const QString &token) {
-    const QByteArray refused = refusedDigest();
+bool isRefused(const QString &markerPath, const QString &token) {
+    const QByteArray refused = refusedDigest(markerPath);
     return !refused.isEmpty() && refused == digestOf(token);
-}
-
-std::unique_ptr<SecureStoreBackend> &installedBackend() {
-    static std::unique_ptr<SecureStoreBackend> backend;
-    return backend;
 }
 
 } // namespace
 
-void SecureStorage::setBackend(std::unique_ptr<SecureStoreBackend> backend) {
-    installedBackend() = std::move(backend);
+QString SecureStorage::defaultRefusalMarkerPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/drovik/refused-token");
 }
 
-SecureStoreBackend &SecureStorage::backend() {
-    auto &backend = installedBackend();
-    if (!backend)
-        backend = std::make_unique<KeychainBackend>();
-    return *backend;
-}
-
-QString SecureStorage::refusalMarkerPath() {
-    return markerPath();
-}
-
-void SecureStorage::setRefusalMarkerPath(const QString &path) {
-    markerPath() = path;
-}
+SecureStorage::SecureStorage(std::unique_ptr<SecureStoreBackend> backend, QString refusalMarkerPath)
+    : _backend(std::move(backend))
+    , _refusalMarkerPath(std::move(refusalMarkerPath)) {}
 
 QCoro::Task<std::optional<QString>> SecureStorage::getToken() {
     std::optional<QString> token;
     try {
-        token = co_await backend().read(tokenKey);
+        token = co_await _backend->read(tokenKey);
     } catch (const SecureStorageError &error) {
         reportFailure("read", error);
         throw;
     }
-    if (!token || !isRefused(*token))
+    if (!token || !isRefused(_refusalMarkerPath, *token))
         co_return token;
     try {
-        co_await backend().remove(tokenKey);
-        QFile::remove(markerPath());
+        co_await _backend->remove(tokenKey);
+        QFile::remove(_refusalMarkerPath);
     } catch (const SecureStorageError &) {
         // Still refused; the next start tries again.
     }
@@ -99,23 +77,23 @@ QCoro::Task<std::optional<QString>> SecureStorage::getToken() {
 
 QCoro::Task<> SecureStorage::saveToken(QString token) {
     try {
-        co_await backend().write(tokenKey, token);
+        co_await _backend->write(tokenKey, token);
     } catch (const SecureStorageError &error) {
         reportFailure("write", error);
-        refuse(token);
+        refuse(_refusalMarkerPath, token);
         throw;
     }
-    if (isRefused(token))
-        QFile::remove(markerPath());
+    if (isRefused(_refusalMarkerPath, token))
+        QFile::remove(_refusalMarkerPath);
 }
 
 QCoro::Task<> SecureStorage::deleteToken(QString storedValue) {
     try {
-        co_await backend().remove(tokenKey);
+        co_await _backend->remove(tokenKey);
     } catch (const SecureStorageError &error) {
         reportFailure("remove", error);
-        refuse(storedValue);
+        refuse(_refusalMarkerPath, storedValue);
         throw;
     }
-    QFile::remove(markerPath());
+    QFile::remove(_refusalMarkerPath);
 }

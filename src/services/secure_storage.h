@@ -22,25 +22,33 @@ public:
     virtual QCoro::Task<> remove(QString key) = 0;
 };
 
-// The log-in token kept between runs. Stateless apart from the backend it talks to.
+// The log-in token kept between runs, in the backend it holds. Apart from the backend it keeps
+// only where the digest of a refused token goes. A call made on it must end before it goes.
 class SecureStorage {
 public:
     static inline const QString tokenKey = QStringLiteral("drovik_core_auth_token");
 
+    // Where the digest of a refused token is kept unless another place is given.
+    static QString defaultRefusalMarkerPath();
+
+    explicit SecureStorage(std::unique_ptr<SecureStoreBackend> backend,
+                           QString refusalMarkerPath = defaultRefusalMarkerPath());
+    SecureStorage(const SecureStorage &) = delete;
+    SecureStorage &operator=(const SecureStorage &) = delete;
+
     // A token that a removal or a write left behind against the flow's belief (a locked keyring
     // that says it removed, a write that failed after all) is refused here: it is removed if the
     // store now lets it, and yields absent either way.
-    static QCoro::Task<std::optional<QString>> getToken();
+    QCoro::Task<std::optional<QString>> getToken();
     // A write that fails refuses the token from then on, in case the store kept it after all.
-    static QCoro::Task<> saveToken(QString token);
+    QCoro::Task<> saveToken(QString token);
     // A removal that fails refuses `storedValue` from then on, so that the next start does not
     // log in with it.
-    static QCoro::Task<> deleteToken(QString storedValue = {});
+    QCoro::Task<> deleteToken(QString storedValue = {});
 
-    // Where the digest of a refused token is kept (tests point it elsewhere).
-    static QString refusalMarkerPath();
-    static void setRefusalMarkerPath(const QString &path);
+    QString refusalMarkerPath() const { return _refusalMarkerPath; }
 
-    static void setBackend(std::unique_ptr<SecureStoreBackend> backend);
-    static SecureStoreBackend &backend();
+private:
+    const std::unique_ptr<SecureStoreBackend> _backend;
+    const QString _refusalMarkerPath;
 };

@@ -12,34 +12,31 @@
 #include "auth/auth_modal.h"
 #include "auth/welcome_screen.h"
 #include "console/dashboard_screen.h"
-#include "fake_service.h"
 #include "kit/bracket_container.h"
 #include "kit/busy_indicator.h"
 #include "kit/hacker_button.h"
 #include "kit/hacker_input.h"
 #include "kit/text_link.h"
-#include "memory_store.h"
-#include "services/api_service.h"
-#include "services/secure_storage.h"
+#include "test_services.h"
 
 // A window on the welcome screen, a scripted service and an in-memory token store, and the
-// means to drive the authentication dialog as an operator would.
+// means to drive the authentication dialog as an operator would. What pauses in the window takes
+// its time from the clock given, else from real time.
 struct AuthHarness {
-    std::unique_ptr<FakeService> service;
-    MemoryStore *store = nullptr;
+    std::unique_ptr<FakeService> service = std::make_unique<FakeService>();
+    TestServices services;
+    MemoryStore *store = services.store;
     std::unique_ptr<DrovikApp> app;
     QPointer<WelcomeScreen> welcome;
     QPointer<AuthModal> dialog;
 
-    AuthHarness() {
-        service = std::make_unique<FakeService>();
-        ApiService::setBaseUrl(service->baseUrl());
-        store = installMemoryStore();
-        welcome = new WelcomeScreen;
-        app = std::make_unique<DrovikApp>(welcome);
-        app->resize(1280, 720);
-        app->show();
-        app->activateWindow();
+    AuthHarness()
+        : services(*service) {
+        _showWelcome();
+    }
+    explicit AuthHarness(Clock &clock)
+        : services(*service, clock) {
+        _showWelcome();
     }
 
     // Presses the welcome screen's button; the new dialog, or null.
@@ -116,5 +113,14 @@ struct AuthHarness {
         return store->values.contains(SecureStorage::tokenKey)
                    ? std::optional(store->values.value(SecureStorage::tokenKey))
                    : std::nullopt;
+    }
+
+private:
+    void _showWelcome() {
+        welcome = new WelcomeScreen;
+        app = std::make_unique<DrovikApp>(services, welcome);
+        app->resize(1280, 720);
+        app->show();
+        app->activateWindow();
     }
 };

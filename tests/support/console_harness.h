@@ -14,6 +14,7 @@
 #include "console/legal_screen.h"
 #include "console/module_placeholder.h"
 #include "kit/sidebar_item.h"
+#include "test_services.h"
 
 // What the console's module area shows, in words a table can hold.
 inline QString describeModule(QWidget *module) {
@@ -37,13 +38,15 @@ inline QString placeholderText(int index) {
 }
 
 // The console of a profile in the application window at 1280x720, and a click on a menu entry.
+// Nothing answers the console's requests unless a test points its services at a service.
 struct ConsoleHarness {
+    std::unique_ptr<TestServices> services = std::make_unique<TestServices>();
     std::unique_ptr<DrovikApp> app;
     DrovikDashboardScreen *console = nullptr;
 
     void open(const ConsoleProfile &profile) {
-        console = new DrovikDashboardScreen(profile);
-        app = std::make_unique<DrovikApp>(console);
+        console = new DrovikDashboardScreen(*services, profile);
+        app = std::make_unique<DrovikApp>(*services, console);
         app->resize(1280, 720);
         app->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));

@@ -52,11 +52,3 @@ public:
     }
     void exitProcess(int code) override { calls << QStringLiteral("exit %1").arg(code); }
 };
-
-// Installs a fresh fake as the platform and returns it.
-inline FakePlatform *installFakePlatform() {
-    auto platform = std::make_unique<FakePlatform>();
-    FakePlatform *raw = platform.get();
-    Platform::setInstance(std::move(platform));
-    return raw;
-}

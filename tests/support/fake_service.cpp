@@ -8,8 +8,6 @@
 #include <QTimer>
 #include <memory>
 
-#include "services/api_service.h"
-
 QByteArray RecordedRequest::header(const QByteArray &name) const {
     for (const auto &[key, value] : headers)
         if (key.compare(name, Qt::CaseInsensitive) == 0)
@@ -81,10 +79,4 @@ void FakeService::respond(const QHttpServerRequest &request, QTcpSocket *socket,
         QTimer::singleShot(reply.delayMs, Qt::PreciseTimer, socket, write);
     else
         write();
-}
-
-std::unique_ptr<FakeService> startFakeService() {
-    auto service = std::make_unique<FakeService>();
-    ApiService::setBaseUrl(service->baseUrl());
-    return service;
 }

@@ -65,6 +65,3 @@ private:
     QHash<QString, std::function<ScriptedReply(const RecordedRequest &)>> _handlers;
     QList<RecordedRequest> _requests;
 };
-
-// A fresh fake service that ApiService talks to from now on.
-std::unique_ptr<FakeService> startFakeService();

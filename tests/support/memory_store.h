@@ -1,18 +1,21 @@
 #pragma once
 
-#include <QFile>
+#include <QCoroTimer>
 #include <QHash>
-#include <QTemporaryDir>
+#include <chrono>
 
 #include "services/secure_storage.h"
 
-// An in-memory secure store for tests; any operation can be made to fail.
+// An in-memory secure store for tests; any operation can be made to fail, and a write to take its
+// time, as a keyring's that asks for its password does.
 class MemoryStore final : public SecureStoreBackend {
 public:
     QHash<QString, QString> values;
     bool failReads = false;
     bool failWrites = false;
     bool failRemovals = false;
+    std::chrono::milliseconds writeTime{0};
+    int writesDone = 0;
 
     QCoro::Task<std::optional<QString>> read(QString key) override {
         if (failReads)
@@ -22,8 +25,10 @@ public:
     QCoro::Task<> write(QString key, QString value) override {
         if (failWrites)
             throw SecureStorageError("write refused");
+        if (writeTime.count() > 0)
+            co_await QCoro::sleepFor(writeTime); // a keyring that takes its time
         values.insert(key, value);
-        co_return;
+        ++writesDone;
     }
     QCoro::Task<> remove(QString key) override {
         if (failRemovals)
@@ -32,15 +37,3 @@ public:
         co_return;
     }
 };
-
-// Installs a fresh memory store as the token store's backend and returns it.
-inline MemoryStore *installMemoryStore() {
-    // A refused token's marker goes to a folder of the test's own, fresh for each store.
-    static QTemporaryDir markers;
-    SecureStorage::setRefusalMarkerPath(markers.filePath(QStringLiteral("refused-token")));
-    QFile::remove(SecureStorage::refusalMarkerPath());
-    auto store = std::make_unique<MemoryStore>();
-    MemoryStore *raw = store.get();
-    SecureStorage::setBackend(std::move(store));
-    return raw;
-}

@@ -20,8 +20,11 @@
 
 #include "app/drovik_app.h"
 #include "app/edge_resize.h"
+#include "core/precise_clock.h"
 #include "kit/title_bar.h"
 #include "kit/window_control_buttons.h"
+#include "services/keychain_backend.h"
+#include "services/services.h"
 
 namespace {
 
@@ -190,10 +193,16 @@ int main(int argc, char *argv[]) {
     }
     ProtocolLog log(QString::fromLocal8Bit(argv[1]));
     DrovikApp::applyTheme();
-    // A screen that carries the title bar, in place of the boot screen and what follows it.
+    // A screen that carries the title bar, in place of the boot screen and what follows it: it
+    // leads nowhere, so its services are never asked.
+    ApiService api(ApiService::builtInBaseUrl());
+    SecureStorage storage(std::make_unique<KeychainBackend>());
+    PackageManagedPlatform platform;
+    PreciseClock clock;
+    Services services{api, storage, platform, clock};
     auto *screen = new QWidget;
     TitleBar *bar = TitleBar::attachTo(screen);
-    DrovikApp window(screen);
+    DrovikApp window(services, screen);
     window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     window.resize(1280, 720);
     window.setMinimumSize(1024, 600);

@@ -14,15 +14,18 @@
 #include "core/contract_signing.h"
 #include "core/hold_controller.h"
 #include "gallery.h"
+#include "gallery_services.h"
 #include "kit/sidebar_item.h"
-#include "services/api_service.h"
 
 namespace {
 
-QWidget *console(const QString &level, bool legalAccepted = false) {
-    return new DrovikApp(new DrovikDashboardScreen(
-        ConsoleProfile{QStringLiteral("operator_7"), level, QStringLiteral("ИВАН"),
-                       QStringLiteral("ПЕТРОВ"), std::nullopt, legalAccepted}));
+QWidget *console(const QString &level, bool legalAccepted = false,
+                 Services &services = galleryServices()) {
+    return new DrovikApp(
+        services,
+        new DrovikDashboardScreen(
+            services, ConsoleProfile{QStringLiteral("operator_7"), level, QStringLiteral("ИВАН"),
+                                     QStringLiteral("ПЕТРОВ"), std::nullopt, legalAccepted}));
 }
 
 void choose(QWidget *window, int index) {
@@ -80,13 +83,12 @@ const GalleryArea consoleArea(QStringLiteral("console"), [] {
          [](QWidget *window) { openContract(window); }},
         {"legal_holding", windowSize(), [] { return console(QStringLiteral("1")); },
          [](QWidget *window) { holdTo(openContract(window), 0.5); }},
-        {"legal_signing", windowSize(), [] { return console(QStringLiteral("1")); },
-         [](QWidget *window) {
-             const QString serviceUrl = ApiService::baseUrl();
-             ApiService::setBaseUrl(silentService());
-             holdTo(openContract(window), ContractSigning::signingThreshold);
-             ApiService::setBaseUrl(serviceUrl);
-         }},
+        {"legal_signing", windowSize(),
+         [] {
+             constexpr bool notAccepted = false;
+             return console(QStringLiteral("1"), notAccepted, galleryServicesAt(silentService()));
+         },
+         [](QWidget *window) { holdTo(openContract(window), ContractSigning::signingThreshold); }},
         {"legal_accepted", windowSize(), [] { return console(QStringLiteral("1"), true); },
          [](QWidget *window) { openContract(window); }},
     };

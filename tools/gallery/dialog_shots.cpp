@@ -14,10 +14,10 @@
 #include "canned_service.h"
 #include "core/manual_clock.h"
 #include "gallery.h"
+#include "gallery_services.h"
 #include "kit/hacker_button.h"
 #include "kit/hacker_input.h"
-#include "services/api_service.h"
-#include "services/secure_storage.h"
+#include "services/services.h"
 
 namespace {
 
@@ -26,8 +26,12 @@ const QByteArray enrolmentLink = "otpauth://totp/Drovik%20OS:neo?secret=JBSWY3DP
 
 CannedService &service() {
     static CannedService instance;
-    ApiService::setBaseUrl(instance.baseUrl());
     return instance;
+}
+
+// The dialog's requests go to the canned service.
+Services &dialogServices() {
+    return galleryServicesAt(service().baseUrl());
 }
 
 void wait(int ms) {
@@ -157,20 +161,28 @@ private:
     static SecureStorageError refusal() { return SecureStorageError("the keyring is locked"); }
 };
 
+// The dialog's services with a store that refuses every call.
+Services &refusingStoreServices() {
+    static SecureStorage refusing(std::make_unique<RefusingStore>());
+    static Services services{dialogServices().api, refusing, dialogServices().platform,
+                             dialogServices().clock};
+    return services;
+}
+
 // The QR step after a confirmed code whose token the store refused.
 void storeRefusedAtQrStep(QWidget *window) {
     AuthModal *dialog = atQrStep(window);
     service().answer(QStringLiteral("/register/verify"), 200,
                      R"({"username":"neo","level":"1","first_name":"Thomas","token":"t"})");
-    SecureStorage::setBackend(std::make_unique<RefusingStore>());
     type(dialog, "verifyCode", QStringLiteral("123456"));
     submit(dialog);
-    // Back to the desktop's store for the pictures that follow.
-    SecureStorage::setBackend(nullptr);
 }
 
-GalleryShot shot(const char *name, std::function<void(QWidget *)> prepare) {
-    return {QLatin1String(name), windowSize(), [] { return new DrovikApp(new WelcomeScreen); },
+// The dialog over the welcome screen, in a window on the given services.
+GalleryShot shot(const char *name, std::function<void(QWidget *)> prepare,
+                 Services &(*services)() = dialogServices) {
+    return {QLatin1String(name), windowSize(),
+            [services] { return new DrovikApp(services(), new WelcomeScreen); },
             std::move(prepare)};
 }
 
@@ -235,7 +247,7 @@ const GalleryArea dialogArea(QStringLiteral("dialog"), [] {
                  submit(dialog);
              }),
         shot("qr_without_link", [](QWidget *window) { atQrStep(window, QByteArray()); }),
-        shot("qr_store_refused", storeRefusedAtQrStep),
+        shot("qr_store_refused", storeRefusedAtQrStep, refusingStoreServices),
     };
 });
 

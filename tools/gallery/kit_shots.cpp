@@ -7,6 +7,7 @@
 
 #include "app/drovik_app.h"
 #include "gallery.h"
+#include "gallery_services.h"
 #include "kit/hacker_ui.h"
 #include "kit/theme.h"
 #include "kit/title_bar.h"
@@ -210,7 +211,7 @@ const GalleryArea kit(QStringLiteral("kit"), [] {
          }},
         {"title_bar_maximised",
          {800, 120},
-         [] { return new DrovikApp(screenWithTitleBar()); },
+         [] { return new DrovikApp(galleryServices(), screenWithTitleBar()); },
          [](QWidget *window) { window->showMaximized(); }},
         {"icons", {}, iconSheet},
     };
