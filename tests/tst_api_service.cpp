@@ -12,7 +12,7 @@
 #include "fake_service.h"
 #include "services/api_service.h"
 
-using ApiCall = std::function<QCoro::Task<ApiResult>(const ApiService &api)>;
+using ApiCall = std::function<QCoro::Task<ApiResult>(const ApiService &client)>;
 Q_DECLARE_METATYPE(ApiCall)
 Q_DECLARE_METATYPE(ScriptedReply)
 
@@ -37,39 +37,41 @@ private slots:
         QTest::addColumn<QByteArray>("body");
 
         QTest::newRow("auto_login")
-            << ApiCall([](const ApiService &api) { return api.autoLogin("t0k\"en"); })
+            << ApiCall([](const ApiService &client) { return client.autoLogin("t0k\"en"); })
             << QByteArray("POST") << "/auto_login" << QByteArray("{\"token\":\"t0k\\\"en\"}");
         QTest::newRow("login step 1")
-            << ApiCall([](const ApiService &api) { return api.login("  NeO ", " key "); })
+            << ApiCall([](const ApiService &client) { return client.login("  NeO ", " key "); })
             << QByteArray("POST") << "/login"
             << jsonLiteral("{'login':'neo','password':' key ','totp_code':null}");
         QTest::newRow("login step 2")
-            << ApiCall(
-                   [](const ApiService &api) { return api.login("Neo", "k", QString(" 123456 ")); })
+            << ApiCall([](const ApiService &client) {
+                   return client.login("Neo", "k", QString(" 123456 "));
+               })
             << QByteArray("POST") << "/login"
             << jsonLiteral("{'login':'neo','password':'k','totp_code':'123456'}");
         QTest::newRow("register keeps the field order")
-            << ApiCall([](const ApiService &api) {
-                   return api.registerUser({{"login", "neo"},
-                                            {"password", "p"},
-                                            {"first_name", "Томас"},
-                                            {"last_name", "A"},
-                                            {"birth_date", "12.03.1990"},
-                                            {"telegram", "@neo"}});
+            << ApiCall([](const ApiService &client) {
+                   return client.registerUser({{"login", "neo"},
+                                               {"password", "p"},
+                                               {"first_name", "Томас"},
+                                               {"last_name", "A"},
+                                               {"birth_date", "12.03.1990"},
+                                               {"telegram", "@neo"}});
                })
             << QByteArray("POST") << "/register"
             << jsonLiteral("{'login':'neo','password':'p','first_name':'Томас','last_name':'A',"
                            "'birth_date':'12.03.1990','telegram':'@neo'}");
-        QTest::newRow("register/verify")
-            << ApiCall([](const ApiService &api) { return api.verifyRegister(" NEO", " 654321 "); })
-            << QByteArray("POST") << "/register/verify"
-            << jsonLiteral("{'login':'neo','code':'654321'}");
-        QTest::newRow("legal/accept")
-            << ApiCall([](const ApiService &api) { return api.acceptLegal("Neo", "t0k.en-1"); })
-            << QByteArray("POST") << "/legal/accept" << jsonLiteral("{'username':'Neo'}");
+        QTest::newRow("register/verify") << ApiCall([](const ApiService &client) {
+            return client.verifyRegister(" NEO", " 654321 ");
+        }) << QByteArray("POST") << "/register/verify"
+                                         << jsonLiteral("{'login':'neo','code':'654321'}");
+        QTest::newRow("legal/accept") << ApiCall([](const ApiService &client) {
+            return client.acceptLegal("Neo", "t0k.en-1");
+        }) << QByteArray("POST") << "/legal/accept"
+                                      << jsonLiteral("{'username':'Neo'}");
         QTest::newRow("check_update")
-            << ApiCall([](const ApiService &api) { return api.checkUpdate(); }) << QByteArray("GET")
-            << "/system/check_update" << QByteArray();
+            << ApiCall([](const ApiService &client) { return client.checkUpdate(); })
+            << QByteArray("GET") << "/system/check_update" << QByteArray();
     }
     void sendsExactRequest() {
         QFETCH(ApiCall, call);
@@ -169,8 +171,8 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<QJsonValue>("body");
-        const ApiCall login([](const ApiService &api) { return api.login("neo", "key"); });
-        const ApiCall check([](const ApiService &api) { return api.checkUpdate(); });
+        const ApiCall login([](const ApiService &client) { return client.login("neo", "key"); });
+        const ApiCall check([](const ApiService &client) { return client.checkUpdate(); });
         const QString update = "/system/check_update";
         QTest::newRow("refusal with more than its error")
             << login << "/login"
@@ -254,25 +256,25 @@ private slots:
         QTest::addColumn<ApiCall>("call");
         QTest::addColumn<QString>("path");
         QTest::newRow("auto_login")
-            << ApiCall([](const ApiService &api) { return api.autoLogin("t0ken"); })
+            << ApiCall([](const ApiService &client) { return client.autoLogin("t0ken"); })
             << "/auto_login";
-        QTest::newRow("login") << ApiCall([](const ApiService &api) {
-            return api.login("neo", "key");
+        QTest::newRow("login") << ApiCall([](const ApiService &client) {
+            return client.login("neo", "key");
         }) << "/login";
-        QTest::newRow("login with code") << ApiCall([](const ApiService &api) {
-            return api.login("neo", "key", QString("123456"));
+        QTest::newRow("login with code") << ApiCall([](const ApiService &client) {
+            return client.login("neo", "key", QString("123456"));
         }) << "/login";
-        QTest::newRow("register") << ApiCall([](const ApiService &api) {
-            return api.registerUser({{"login", "neo"}, {"password", "p"}});
+        QTest::newRow("register") << ApiCall([](const ApiService &client) {
+            return client.registerUser({{"login", "neo"}, {"password", "p"}});
         }) << "/register";
-        QTest::newRow("register/verify")
-            << ApiCall([](const ApiService &api) { return api.verifyRegister("neo", "654321"); })
-            << "/register/verify";
+        QTest::newRow("register/verify") << ApiCall([](const ApiService &client) {
+            return client.verifyRegister("neo", "654321");
+        }) << "/register/verify";
         QTest::newRow("legal/accept")
-            << ApiCall([](const ApiService &api) { return api.acceptLegal("neo", "t"); })
+            << ApiCall([](const ApiService &client) { return client.acceptLegal("neo", "t"); })
             << "/legal/accept";
         QTest::newRow("check_update")
-            << ApiCall([](const ApiService &api) { return api.checkUpdate(); })
+            << ApiCall([](const ApiService &client) { return client.checkUpdate(); })
             << "/system/check_update";
     }
     void droppedConnectionIsOneRequest() {
@@ -346,8 +348,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("text");
-        const ApiCall check([](const ApiService &api) { return api.checkUpdate(); });
-        const ApiCall login([](const ApiService &api) { return api.login("neo", "key"); });
+        const ApiCall check([](const ApiService &client) { return client.checkUpdate(); });
+        const ApiCall login([](const ApiService &client) { return client.login("neo", "key"); });
         const QString update = "/system/check_update";
         QTest::newRow("version first")
             << check << update << 200
