@@ -26,6 +26,12 @@ QString windowOfProcess(qint64 pid) {
     return QString::fromLatin1(found).section('\n', 0, 0).trimmed();
 }
 
+QString windowOfClass(const QString &name) {
+    const QByteArray found = run("xdotool", {"search", "--onlyvisible", "--classname",
+                                             "^" + QRegularExpression::escape(name) + "$"});
+    return QString::fromLatin1(found).section('\n', 0, 0).trimmed();
+}
+
 QRect windowGeometry(const QString &window) {
     const QString shell =
         QString::fromLatin1(run("xdotool", {"getwindowgeometry", "--shell", window}));

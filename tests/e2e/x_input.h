@@ -11,6 +11,8 @@ namespace XInput {
 
 // The first visible window of the process, waiting up to 20 s for it; empty if none came.
 QString windowOfProcess(qint64 pid);
+// The first visible window whose class is that name, at once; empty if there is none.
+QString windowOfClass(const QString &name);
 QRect windowGeometry(const QString &window);
 
 void click(QPoint screenPoint);
