@@ -136,6 +136,7 @@ private slots:
         QVERIFY(MoveFileExW(native(partial).c_str(), native(installer).c_str(), 0));
         QVERIFY(!canOpen(installer, GENERIC_WRITE));
         QVERIFY(canOpen(installer, GENERIC_READ));
+        QVERIFY2(platform.openWithSystemHandler(installer), "the checked installer did not start");
     }
 
     // While the shell starts it, nobody may rename, replace or delete the installer.

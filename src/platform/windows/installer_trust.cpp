@@ -14,32 +14,33 @@ HeldFile::HeldFile(const QString &path, Sharing sharing) {
         sharing == Sharing::readOnly ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_DELETE;
     _handle = CreateFileW(nativePath.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    BY_HANDLE_FILE_INFORMATION information = {};
+    if (isOpen() && GetFileInformationByHandle(_handle, &information))
+        _identity = Identity{information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                             information.nFileIndexLow};
 }
 
 HeldFile::HeldFile(HeldFile &&other) noexcept
-    : _handle(std::exchange(other._handle, INVALID_HANDLE_VALUE)) {}
+    : _handle(std::exchange(other._handle, INVALID_HANDLE_VALUE))
+    , _identity(std::exchange(other._identity, std::nullopt)) {}
 
 HeldFile &HeldFile::operator=(HeldFile &&other) noexcept {
     if (this != &other) {
         close();
         _handle = std::exchange(other._handle, INVALID_HANDLE_VALUE);
+        _identity = std::exchange(other._identity, std::nullopt);
     }
     return *this;
 }
 
 bool HeldFile::isSameFileAs(const HeldFile &other) const {
-    BY_HANDLE_FILE_INFORMATION mine = {};
-    BY_HANDLE_FILE_INFORMATION theirs = {};
-    return isOpen() && other.isOpen() && GetFileInformationByHandle(_handle, &mine) &&
-           GetFileInformationByHandle(other._handle, &theirs) &&
-           mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber &&
-           mine.nFileIndexHigh == theirs.nFileIndexHigh &&
-           mine.nFileIndexLow == theirs.nFileIndexLow;
+    return isOpen() && other.isOpen() && _identity && _identity == other._identity;
 }
 
 void HeldFile::close() {
     if (isOpen())
         CloseHandle(std::exchange(_handle, INVALID_HANDLE_VALUE));
+    _identity.reset();
 }
 
 bool TrustVerdict::passes(const QString &pinnedSha256Hex) const {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 #include <windows.h>
 
@@ -26,7 +27,17 @@ public:
     void close();
 
 private:
+    struct Identity {
+        DWORD volumeSerialNumber = 0;
+        DWORD fileIndexHigh = 0;
+        DWORD fileIndexLow = 0;
+        bool operator==(const Identity &) const = default;
+    };
+
     HANDLE _handle = INVALID_HANDLE_VALUE;
+    // Read when the file is opened: Wine reports volume 0 for a handle whose file was renamed
+    // since, as the download renames the checked installer.
+    std::optional<Identity> _identity;
 };
 
 // What each of the three parts of the installer check said.
