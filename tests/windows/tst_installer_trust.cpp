@@ -9,6 +9,7 @@
 
 #include "platform/windows/installer_trust.h"
 #include "platform/windows/windows_platform.h"
+#include "services/diagnostic_output.h"
 
 // The installer check through Windows' own trust, on installers that run_trust_rows.sh signs with
 // throw-away authorities before this runs (Wine cannot run openssl). The folder it names in
@@ -92,12 +93,7 @@ private slots:
         const HeldFile file(row(form), HeldFile::Sharing::readOnly);
         QVERIFY(file.isOpen());
         const TrustVerdict verdict = checkInstallerTrust(row(form), file);
-        qInfo("| %s | WinVerifyTrust 0x%08lx | chain 0x%08lx | signer %s | pin %s |",
-              qPrintable(form), static_cast<unsigned long>(verdict.winVerifyTrust),
-              static_cast<unsigned long>(verdict.chainErrorStatus),
-              verdict.signerSha256.isEmpty() ? "none"
-                                             : verdict.signerSha256.toHex().left(16).data(),
-              verdict.signerSha256.toHex() == _pin.toLatin1() ? "matches" : "differs");
+        qInfo("%s: %s", qPrintable(form), qPrintable(verdict.description(_pin)));
         QCOMPARE(verdict.winVerifyTrust == 0, trustCallPasses);
         QCOMPARE(verdict.chainErrorStatus == 0, chainClean);
         QCOMPARE(verdict.signerSha256.toHex() == _pin.toLatin1(), pinned);
@@ -107,8 +103,14 @@ private slots:
         WindowsPlatform platform(_pin);
         const QString placed = placeIn(platform, row(form), QStringLiteral("check.exe"));
         QVERIFY(!placed.isEmpty());
-        QCOMPARE(QCoro::waitFor(platform.verifyInstallerSignature(placed)),
-                 trustCallPasses && chainClean && pinned);
+        QStringList printed;
+        setDiagnosticSink([&printed](const QString &line) { printed << line; });
+        const bool passed = QCoro::waitFor(platform.verifyInstallerSignature(placed));
+        setDiagnosticSink({});
+        QCOMPARE(passed, trustCallPasses && chainClean && pinned);
+        // The one line that says why an update was refused.
+        QCOMPARE(printed, QStringList{QStringLiteral("[DEBUG] ПОДПИСЬ УСТАНОВЩИКА: ") +
+                                      verdict.description(_pin)});
     }
 
     // From its check on, the installer cannot be written; once it has its name, it cannot be

@@ -47,8 +47,31 @@ bool TrustVerdict::passes(const QString &pinnedSha256Hex) const {
     // Wine's WinVerifyTrust returns 0 for any well-formed signature, a self-signed stranger's
     // included; the chain status and the pin are what refuse one there.
     return winVerifyTrust == 0 && chainErrorStatus == 0 && !signerSha256.isEmpty() &&
-           (pinnedSha256Hex.isEmpty() ||
-            signerSha256 == QByteArray::fromHex(pinnedSha256Hex.toLatin1()));
+           (pinnedSha256Hex.isEmpty() || isPinnedSigner(pinnedSha256Hex));
+}
+
+bool TrustVerdict::isPinnedSigner(const QString &pinnedSha256Hex) const {
+    return !signerSha256.isEmpty() &&
+           signerSha256 == QByteArray::fromHex(pinnedSha256Hex.toLatin1());
+}
+
+QString TrustVerdict::description(const QString &pinnedSha256Hex) const {
+    const auto hex = [](unsigned long value) {
+        return QStringLiteral("0x%1").arg(value, 8, 16, QLatin1Char('0'));
+    };
+    const QString chain = chainErrorStatus == chainNotRead
+                              ? QStringLiteral("not read")
+                              : hex(static_cast<unsigned long>(chainErrorStatus));
+    QString signer = QStringLiteral("not read");
+    if (!signerSha256.isEmpty()) {
+        const QString pinState = pinnedSha256Hex.isEmpty() ? QStringLiteral("no pin set")
+                                 : isPinnedSigner(pinnedSha256Hex)
+                                     ? QStringLiteral("the pinned one")
+                                     : QStringLiteral("not the pinned one");
+        signer = QString::fromLatin1(signerSha256.toHex()) + QStringLiteral(", ") + pinState;
+    }
+    return QStringLiteral("WinVerifyTrust %1, chain status %2, signer %3")
+        .arg(hex(static_cast<unsigned long>(winVerifyTrust)), chain, signer);
 }
 
 TrustVerdict checkInstallerTrust(const QString &path, const HeldFile &file) {

@@ -42,13 +42,18 @@ private:
 
 // What each of the three parts of the installer check said.
 struct TrustVerdict {
-    LONG winVerifyTrust = -1;            // WinVerifyTrust's return value; 0: passed
-    DWORD chainErrorStatus = 0xffffffff; // the signer chain's TrustStatus.dwErrorStatus
-    QByteArray signerSha256;             // of the signer certificate, empty when none was read
+    static constexpr DWORD chainNotRead = 0xffffffff;
+
+    LONG winVerifyTrust = -1;              // WinVerifyTrust's return value; 0: passed
+    DWORD chainErrorStatus = chainNotRead; // the signer chain's TrustStatus.dwErrorStatus
+    QByteArray signerSha256;               // of the signer certificate, empty when none was read
 
     // All three hold: WinVerifyTrust passed, the chain has no error, the signer is the pinned
     // one (any signer when no pin is given).
     bool passes(const QString &pinnedSha256Hex) const;
+    bool isPinnedSigner(const QString &pinnedSha256Hex) const;
+    // What each part said, in one line: why an installer was refused.
+    QString description(const QString &pinnedSha256Hex) const;
 };
 
 // Checks the file's Authenticode signature through the open handle with Windows' own trust,
