@@ -5,15 +5,14 @@
 
 #include <windows.h>
 
-#include <wincrypt.h>
-
 #include "platform/windows/installer_trust.h"
 #include "platform/windows/windows_platform.h"
 #include "services/diagnostic_output.h"
 
 // The installer check through Windows' own trust, on installers that run_trust_rows.sh signs with
-// throw-away authorities before this runs (Wine cannot run openssl). The folder it names in
-// DROVIK_TRUST_ROWS holds the forms, the root this test makes trusted and the publisher's pin.
+// throw-away authorities before this runs (Wine cannot run openssl), whose root it has made
+// trusted in the prefix beforehand. The folder it names in DROVIK_TRUST_ROWS holds the forms and
+// the publisher's pin.
 class TestInstallerTrust : public QObject {
     Q_OBJECT
 
@@ -52,18 +51,6 @@ private slots:
         QVERIFY(pin.open(QIODevice::ReadOnly));
         _pin = QString::fromLatin1(pin.readAll().trimmed());
         QCOMPARE(_pin.size(), 64);
-
-        QFile root(row(QStringLiteral("trusted-ca.der")));
-        QVERIFY(root.open(QIODevice::ReadOnly));
-        const QByteArray der = root.readAll();
-        HCERTSTORE store =
-            CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
-        QVERIFY(store);
-        const bool added = CertAddEncodedCertificateToStore(
-            store, X509_ASN_ENCODING, reinterpret_cast<const BYTE *>(der.constData()),
-            DWORD(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
-        CertCloseStore(store, 0);
-        QVERIFY2(added, "the test root could not be trusted");
     }
 
     // What WinVerifyTrust, the chain and the pin each say, and the verdict with and without a
