@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <cstdio>
 #include <functional>
@@ -25,6 +26,10 @@ const QColor amber(0xFF, 0xB0, 0x00);
 const QColor cyan(0x00, 0xFF, 0xFF);
 const QString loop = qEnvironmentVariable("UPDATE_LOOP");
 const QString installed = qEnvironmentVariable("UPDATE_INSTALLED");
+const QString verdictPrefix = QStringLiteral("[DEBUG] ПОДПИСЬ УСТАНОВЩИКА: ");
+// The printed verdict of an installer that passes: each of the three parts says yes.
+const QString passingVerdict = QStringLiteral(
+    "^WinVerifyTrust 0x00000000, chain status 0x00000000, signer [0-9a-f]{64}, the pinned one$");
 
 QByteArray sha256Of(const QString &path) {
     QFile file(path);
@@ -42,8 +47,24 @@ QByteArray client(const QString &version) {
     return sha256Of(loop + "/" + version + "/drovik.exe");
 }
 
-QString versionLine(const QString &version) {
-    return QStringLiteral("[DEBUG] ТЕКУЩАЯ ВЕРСИЯ ПРИЛОЖЕНИЯ: ") + version;
+QStringList linesOf(const QByteArray &output) {
+    QStringList lines;
+    for (const QByteArray &line : output.split('\n'))
+        lines << QString::fromUtf8(line).trimmed();
+    return lines;
+}
+
+bool printsVersion(const QByteArray &output, const QString &version) {
+    return linesOf(output).contains(QStringLiteral("[DEBUG] ТЕКУЩАЯ ВЕРСИЯ ПРИЛОЖЕНИЯ: ") +
+                                    version);
+}
+
+// What the client's installer check said, as it printed it; empty when it printed nothing.
+QString verdictIn(const QByteArray &output) {
+    for (const QString &line : linesOf(output))
+        if (line.startsWith(verdictPrefix))
+            return line.mid(verdictPrefix.size());
+    return {};
 }
 
 // The boot screen while it downloads: its bar and status line amber rather than cyan.
@@ -54,11 +75,20 @@ bool showsTheAmberDownload(const QImage &window) {
            amberPixels > ScreenReader::countTint(window, centre, cyan);
 }
 
-// The installer that passed the check, under the name it is opened by.
+// The installer that passed the check, once the download has given it its name.
 QString checkedInstaller() {
     QDirIterator found(qEnvironmentVariable("UPDATE_TEMP"), {"drovik_setup.exe"}, QDir::Files,
                        QDirIterator::Subdirectories);
     return found.hasNext() ? found.next() : QString();
+}
+
+// Puts the file at the path in one step, as a different file: whoever holds the old one open
+// keeps the old one.
+bool replaceFile(const QString &source, const QString &path) {
+    const QString next = path + QStringLiteral(".next");
+    QFile::remove(next);
+    return QFile::copy(source, next) && std::rename(QFile::encodeName(next).constData(),
+                                                    QFile::encodeName(path).constData()) == 0;
 }
 
 } // namespace
@@ -67,6 +97,9 @@ class UpdateLoop : public QObject {
     Q_OBJECT
 
     QString work = qEnvironmentVariable("E2E_WORK");
+    QString shots = qEnvironmentVariable("E2E_SHOTS");
+    // The service reads the installer it serves at each download: each row puts its own here.
+    QString served = work + "/served.exe";
     DevService service;
     QProcess running;
     QByteArray output;
@@ -87,16 +120,16 @@ class UpdateLoop : public QObject {
     }
 
     void keepShot(const QImage &shot, const QString &name) {
-        const QString folder = qEnvironmentVariable("E2E_SHOTS");
-        if (!folder.isEmpty())
-            QVERIFY(QDir().mkpath(folder) && shot.save(folder + "/" + name + ".png"));
+        if (!shots.isEmpty())
+            QVERIFY(QDir().mkpath(shots) && shot.save(shots + "/" + name + ".png"));
     }
-
-    void serve(const QString &installer) {
-        service.stop();
-        service.start(qEnvironmentVariable("E2E_DEVSERVICE"),
-                      {"--db", work + "/service.sqlite", "--update-version", "1.0.1",
-                       "--update-file", installer});
+    // The client's printed lines beside the pictures, for a reader.
+    void keepOutput(const QString &name) {
+        if (shots.isEmpty())
+            return;
+        QFile lines(shots + "/" + name + ".txt");
+        QVERIFY(lines.open(QIODevice::WriteOnly));
+        lines.write(output);
     }
 
     void startClient() {
@@ -111,20 +144,25 @@ class UpdateLoop : public QObject {
         QVERIFY2(!window.isEmpty(), "the client showed no window");
     }
 
-    // Up to the console with the stored token, the client still running all the way.
+    // Up to the console with the stored token, the client still running all the way; the page
+    // transition's dimming gone, as it takes the clicks that follow.
     void reachesTheConsole() {
         QVERIFY2(waitFor(
                      [this](const QImage &shot) {
                          return running.state() != QProcess::NotRunning &&
-                                ScreenReader::classify(shot) == Screen::console;
+                                ScreenReader::classify(shot) == Screen::console &&
+                                ScreenReader::isUncovered(shot);
                      },
                      60000),
-                 "the console did not show");
+                 output.constData());
     }
 
-    void closeClient() {
+    void closeWindow() {
         XInput::click(XInput::windowGeometry(window).topLeft() +
                       ScreenReader::closeButton(windowShot()));
+    }
+    void closeClient() {
+        closeWindow();
         QVERIFY2(running.waitForFinished(10000), "the close button did not end the client");
         QCOMPARE(running.exitCode(), 0);
     }
@@ -133,88 +171,119 @@ private slots:
     void initTestCase() {
         QVERIFY2(!work.isEmpty() && !loop.isEmpty(), "run through run_wine_update_loop.sh");
         QCOMPARE(installedClient(), client("1.0.0"));
+        QVERIFY(replaceFile(loop + "/forms/unsigned.exe", served));
+        service.start(qEnvironmentVariable("E2E_DEVSERVICE"),
+                      {"--db", work + "/service.sqlite", "--update-version", "1.0.1",
+                       "--update-file", served});
     }
     void cleanup() {
         if (running.state() != QProcess::NotRunning) {
             running.kill();
             running.waitForFinished();
         }
-        service.stop();
     }
+    void cleanupTestCase() { service.stop(); }
 
+    // Each row's check prints what WinVerifyTrust, the chain and the pin said; the row names the
+    // part that must refuse. A file swapped in after the check passed the check, and is refused
+    // when it is to be opened.
     void refusesTheForgedInstaller_data() {
-        QTest::addColumn<QString>("served");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("verdict");   // a pattern for the printed verdict
         QTest::addColumn<QString>("swappedIn"); // over the checked file, before it is opened
-        const QString forms = loop + "/forms/";
-        QTest::newRow("unsigned") << forms + "unsigned.exe" << QString();
-        QTest::newRow("tampered after signing") << forms + "tampered.exe" << QString();
-        QTest::newRow("another publisher, trusted root") << forms + "other.exe" << QString();
-        QTest::newRow("untrusted root") << forms + "stranger.exe" << QString();
-        QTest::newRow("swapped after the check") << forms + "signed.exe" << forms + "unsigned.exe";
+        const QString notPinned = "signer [0-9a-f]{64}, not the pinned one";
+        QTest::newRow("unsigned") << "unsigned.exe"
+                                  << "^WinVerifyTrust 0x800b0100," << QString();
+        QTest::newRow("tampered after signing") << "tampered.exe"
+                                                << "^WinVerifyTrust 0x80096010," << QString();
+        QTest::newRow("another publisher, trusted root")
+            << "other.exe"
+            << "^WinVerifyTrust 0x00000000, chain status 0x00000000, " + notPinned << QString();
+        QTest::newRow("untrusted root")
+            << "stranger.exe"
+            << "^WinVerifyTrust 0x[0-9a-f]{8}, chain status 0x(?!00000000)" << QString();
+        QTest::newRow("swapped after the check")
+            << "signed.exe" << passingVerdict << "unsigned.exe";
     }
     void refusesTheForgedInstaller() {
-        QFETCH(QString, served);
+        QFETCH(QString, form);
+        QFETCH(QString, verdict);
         QFETCH(QString, swappedIn);
-        serve(served);
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(replaceFile(loop + "/forms/" + form, served));
         startClient();
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(waitFor(showsTheAmberDownload, 30000), "no amber download");
 
         if (!swappedIn.isEmpty()) {
-            // From the Linux side, which Windows' sharing modes do not bind; the installer of
-            // 1.0.1, had it been started, would have replaced the client.
+            // From the Linux side, which Windows' sharing modes do not bind, in the second between
+            // the check and the start; the installer of 1.0.1, had it been started, would have
+            // replaced the client.
+            QElapsedTimer clock;
+            clock.start();
             QString checked;
-            QTRY_VERIFY_WITH_TIMEOUT(!(checked = checkedInstaller()).isEmpty(), 60000);
-            QVERIFY(QFile::copy(swappedIn, checked + ".swap"));
-            QVERIFY(std::rename(QFile::encodeName(checked + ".swap").constData(),
-                                QFile::encodeName(checked).constData()) == 0);
+            while ((checked = checkedInstaller()).isEmpty() && clock.elapsed() < 30000)
+                QTest::qWait(20);
+            QVERIFY2(!checked.isEmpty(), "the checked installer never got its name");
+            QVERIFY(replaceFile(loop + "/forms/" + swappedIn, checked));
         }
 
         reachesTheConsole();
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(output.contains(versionLine("1.0.0").toUtf8()), output.constData());
+        QVERIFY2(printsVersion(output, "1.0.0"), output.constData());
+        const QString said = verdictIn(output);
+        std::printf("%s: %s\n", QTest::currentDataTag(), qPrintable(said));
+        QVERIFY2(QRegularExpression(verdict).match(said).hasMatch(), qPrintable(said));
         QCOMPARE(installedClient(), client("1.0.0"));
         closeClient();
     }
 
     void installsTheSignedUpdate() {
-        serve(loop + "/forms/signed.exe");
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(replaceFile(loop + "/forms/signed.exe", served));
         startClient();
         if (QTest::currentTestFailed())
             return;
-        QImage download;
-        QVERIFY2(waitFor(
-                     [&](const QImage &shot) {
-                         download = shot;
-                         return showsTheAmberDownload(shot);
-                     },
-                     30000),
-                 "no amber download");
-        keepShot(download, "amber-download");
-        QVERIFY2(running.waitForFinished(90000), "the client did not end for the installer");
+        // Every amber picture until the client ends: the first shows the download, the last the
+        // installer's start.
+        QImage firstAmber;
+        QImage lastAmber;
+        QElapsedTimer clock;
+        clock.start();
+        while (running.state() != QProcess::NotRunning && clock.elapsed() < 90000) {
+            const QImage shot = windowShot();
+            if (showsTheAmberDownload(shot)) {
+                if (firstAmber.isNull())
+                    firstAmber = shot;
+                lastAmber = shot;
+            }
+            QTest::qWait(50);
+        }
+        QVERIFY2(!firstAmber.isNull(), "no amber download");
+        keepShot(firstAmber, "amber-download");
+        keepShot(lastAmber, "installer-start");
+        QVERIFY2(running.state() == QProcess::NotRunning,
+                 "the client did not end for the installer");
         QCOMPARE(running.exitStatus(), QProcess::NormalExit);
         QCOMPARE(running.exitCode(), 0);
-        QVERIFY2(output.contains(versionLine("1.0.0").toUtf8()), output.constData());
+        keepOutput("before-update");
+        QVERIFY2(printsVersion(output, "1.0.0"), output.constData());
+        const QString said = verdictIn(output);
+        std::printf("signed by the pinned publisher: %s\n", qPrintable(said));
+        QVERIFY2(QRegularExpression(passingVerdict).match(said).hasMatch(), qPrintable(said));
 
         // The installer waits for the client's end, replaces it, and starts the new version.
         QTRY_VERIFY_WITH_TIMEOUT(installedClient() == client("1.0.1"), 60000);
-        QString started;
-        QTRY_VERIFY_WITH_TIMEOUT(!(started = XInput::windowOfClass("drovik.exe")).isEmpty(), 30000);
-        window = started;
-        QVERIFY2(
-            waitFor(
-                [](const QImage &shot) { return ScreenReader::classify(shot) == Screen::console; },
-                60000),
-            "the installer's start of 1.0.1 did not reach the console");
+        QTRY_VERIFY_WITH_TIMEOUT(!(window = XInput::windowOfClass("drovik.exe")).isEmpty(), 30000);
+        QVERIFY2(waitFor(
+                     [](const QImage &shot) {
+                         return ScreenReader::classify(shot) == Screen::console &&
+                                ScreenReader::isUncovered(shot);
+                     },
+                     60000),
+                 "the installer's start of 1.0.1 did not reach the console");
         keepShot(windowShot(), "console-after-update");
-        XInput::click(XInput::windowGeometry(window).topLeft() +
-                      ScreenReader::closeButton(windowShot()));
+        closeWindow();
         QTRY_VERIFY_WITH_TIMEOUT(XInput::windowOfClass("drovik.exe").isEmpty(), 10000);
 
         QProcess registry;
@@ -225,17 +294,17 @@ private slots:
         QVERIFY(registry.waitForFinished(30000));
         QVERIFY2(registry.readAllStandardOutput().contains("1.0.1"), "DisplayVersion is not 1.0.1");
 
+        // The next start: the new version, no update any more, the token of before.
         startClient();
         if (QTest::currentTestFailed())
             return;
         reachesTheConsole();
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(output.contains(versionLine("1.0.1").toUtf8()), output.constData());
         keepShot(windowShot(), "version-after-update");
-        QFile lines(qEnvironmentVariable("E2E_SHOTS") + "/version-after-update.txt");
-        QVERIFY(lines.open(QIODevice::WriteOnly));
-        lines.write(output);
+        keepOutput("version-after-update");
+        QVERIFY2(printsVersion(output, "1.0.1"), output.constData());
+        QVERIFY2(linesOf(output).contains("[DEBUG] ОБНОВЛЕНИЕ НЕ ТРЕБУЕТСЯ."), output.constData());
         closeClient();
     }
 };
