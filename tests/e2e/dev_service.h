@@ -12,6 +12,7 @@ public:
     // otherwise.
     void start(const QString &program, const QStringList &options);
     void stop();
+    bool isRunning() const { return _process.state() != QProcess::NotRunning; }
     const QByteArray &log() const { return _log; }
 
 private:

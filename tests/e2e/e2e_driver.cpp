@@ -85,7 +85,9 @@ class EndToEnd : public QObject {
     }
 
     void startService() {
-        service.start(qEnvironmentVariable("E2E_DEVSERVICE"), {"--db", work + "/service.sqlite"});
+        if (!service.isRunning())
+            service.start(qEnvironmentVariable("E2E_DEVSERVICE"),
+                          {"--db", work + "/service.sqlite"});
     }
 
     void startClient() {
@@ -178,6 +180,10 @@ private slots:
 
     void registersThroughTheFormAndTheQrCode() {
         QVERIFY2(waitForScreen(Screen::welcome), "the welcome screen did not show");
+        // Run on its own (the way to a stored token), it finds no service started yet.
+        startService();
+        if (QTest::currentTestFailed())
+            return;
         openDialog();
         if (QTest::currentTestFailed())
             return;

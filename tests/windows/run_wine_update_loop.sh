@@ -35,8 +35,9 @@ printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$here/wine_client.sh" "${installed[0]
 chmod +x "$work/client"
 export E2E_CLIENT="$work/client" E2E_DEVSERVICE="$devservice" E2E_WORK="$work"
 export DBUS_SESSION_BUS_ADDRESS=disabled:
-# Up to a stored token: the registration ends in the console with the token kept.
-"$e2e_driver" bootsToTheWelcomeScreen registersThroughTheFormAndTheQrCode
+# Up to a stored token: the registration ends in the console with the token kept. The boot's own
+# order is wine_e2e_register_login_restart's to check.
+"$e2e_driver" registersThroughTheFormAndTheQrCode
 
 # A line of 60 Mbit/s from here on: the installer's download takes about a second, as over a real
 # line, so that its amber bar and rising per cent stay on the screen long enough to be seen.
