@@ -56,18 +56,13 @@ class EndToEnd : public QObject {
     qint64 enrolmentCodeStep = 0;
     bool anEarlierStepFailed = false;
 
-    QImage windowShot() { return XInput::screenshot().copy(XInput::windowGeometry(window)); }
+    QImage windowShot() { return XInput::windowShot(window); }
     QPoint onScreen(QPoint inWindow) { return XInput::windowGeometry(window).topLeft() + inWindow; }
 
     // Polls the screen until the predicate holds, for up to the timeout.
     bool waitFor(const std::function<bool(const QImage &)> &holds, int timeoutMs = 20000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            if (holds(windowShot()))
-                return true;
-            QTest::qWait(200);
-        }
+        if (XInput::waitForWindow(window, holds, timeoutMs))
+            return true;
         windowShot().save(work + "/../e2e-failure.png");
         return false;
     }

@@ -82,13 +82,16 @@ QString checkedInstaller() {
     return found.hasNext() ? found.next() : QString();
 }
 
-// Puts the file at the path in one step, as a different file: whoever holds the old one open
-// keeps the old one.
+// In one step, as a different file: whoever holds the old one open keeps the old one.
+bool renameOver(const QString &from, const QString &to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A copy of the source at the path, put there in one step.
 bool replaceFile(const QString &source, const QString &path) {
     const QString next = path + QStringLiteral(".next");
     QFile::remove(next);
-    return QFile::copy(source, next) && std::rename(QFile::encodeName(next).constData(),
-                                                    QFile::encodeName(path).constData()) == 0;
+    return QFile::copy(source, next) && renameOver(next, path);
 }
 
 } // namespace
@@ -105,16 +108,11 @@ class UpdateLoop : public QObject {
     QByteArray output;
     QString window;
 
-    QImage windowShot() { return XInput::screenshot().copy(XInput::windowGeometry(window)); }
+    QImage windowShot() { return XInput::windowShot(window); }
 
     bool waitFor(const std::function<bool(const QImage &)> &holds, int timeoutMs) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            if (holds(windowShot()))
-                return true;
-            QTest::qWait(100);
-        }
+        if (XInput::waitForWindow(window, holds, timeoutMs))
+            return true;
         windowShot().save(work + "/../update-failure.png");
         return false;
     }

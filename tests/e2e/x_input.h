@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <functional>
 
 // The X session as a user meets it: pointer, keyboard and screen, through xdotool and
 // ImageMagick. Everything here acts on the display in $DISPLAY.
@@ -21,5 +22,11 @@ void type(const QString &text);
 void key(const QString &name);
 
 QImage screenshot();
+// The screenshot cropped to the window.
+QImage windowShot(const QString &window);
+// Reads the window's picture every 200 ms until the predicate holds, for up to the timeout;
+// false if it never did.
+bool waitForWindow(const QString &window, const std::function<bool(const QImage &)> &holds,
+                   int timeoutMs);
 
 } // namespace XInput
