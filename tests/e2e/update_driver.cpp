@@ -208,6 +208,10 @@ private slots:
         QFETCH(QString, verdict);
         QFETCH(QString, swappedIn);
         QVERIFY(replaceFile(loop + "/forms/" + form, served));
+        // On the temporary folder's file system already, so that the swap is a rename.
+        const QString staged = qEnvironmentVariable("UPDATE_TEMP") + "/swapped-in.exe";
+        if (!swappedIn.isEmpty())
+            QVERIFY(replaceFile(loop + "/forms/" + swappedIn, staged));
         startClient();
         if (QTest::currentTestFailed())
             return;
@@ -223,7 +227,7 @@ private slots:
             while ((checked = checkedInstaller()).isEmpty() && clock.elapsed() < 30000)
                 QTest::qWait(20);
             QVERIFY2(!checked.isEmpty(), "the checked installer never got its name");
-            QVERIFY(replaceFile(loop + "/forms/" + swappedIn, checked));
+            QVERIFY(renameOver(staged, checked));
         }
 
         reachesTheConsole();
