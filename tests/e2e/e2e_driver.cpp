@@ -93,7 +93,10 @@ class EndToEnd : public QObject {
         client.start(qEnvironmentVariable("E2E_CLIENT"), {});
         QVERIFY(client.waitForStarted());
         window = XInput::windowOfProcess(client.processId());
-        QVERIFY2(!window.isEmpty(), "the client showed no window");
+        if (window.isEmpty() && client.state() == QProcess::NotRunning)
+            QFAIL(qPrintable(QStringLiteral("the client ended with %1 before it showed a window")
+                                 .arg(client.exitCode())));
+        QVERIFY2(!window.isEmpty(), "the client showed no window in 20 s");
     }
 
     static qint64 currentCodeStep() {

@@ -139,7 +139,10 @@ class UpdateLoop : public QObject {
         running.start(qEnvironmentVariable("E2E_CLIENT"), {});
         QVERIFY(running.waitForStarted());
         window = XInput::windowOfProcess(running.processId());
-        QVERIFY2(!window.isEmpty(), "the client showed no window");
+        if (window.isEmpty() && running.state() == QProcess::NotRunning)
+            QFAIL(qPrintable(QStringLiteral("the client ended with %1 before it showed a window")
+                                 .arg(running.exitCode())));
+        QVERIFY2(!window.isEmpty(), "the client showed no window in 20 s");
     }
 
     // Up to the console with the stored token, the client still running all the way; the page
