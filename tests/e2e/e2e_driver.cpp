@@ -92,11 +92,9 @@ class EndToEnd : public QObject {
         client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         client.start(qEnvironmentVariable("E2E_CLIENT"), {});
         QVERIFY(client.waitForStarted());
-        window = XInput::windowOfProcess(client.processId());
-        if (window.isEmpty() && client.state() == QProcess::NotRunning)
-            QFAIL(qPrintable(QStringLiteral("the client ended with %1 before it showed a window")
-                                 .arg(client.exitCode())));
-        QVERIFY2(!window.isEmpty(), "the client showed no window in 20 s");
+        QString whyNone;
+        window = XInput::windowOfClient(client, whyNone);
+        QVERIFY2(!window.isEmpty(), qPrintable(whyNone));
     }
 
     static qint64 currentCodeStep() {

@@ -138,11 +138,9 @@ class UpdateLoop : public QObject {
         running.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         running.start(qEnvironmentVariable("E2E_CLIENT"), {});
         QVERIFY(running.waitForStarted());
-        window = XInput::windowOfProcess(running.processId());
-        if (window.isEmpty() && running.state() == QProcess::NotRunning)
-            QFAIL(qPrintable(QStringLiteral("the client ended with %1 before it showed a window")
-                                 .arg(running.exitCode())));
-        QVERIFY2(!window.isEmpty(), "the client showed no window in 20 s");
+        QString whyNone;
+        window = XInput::windowOfClient(running, whyNone);
+        QVERIFY2(!window.isEmpty(), qPrintable(whyNone));
     }
 
     // Up to the console with the stored token, the client still running all the way; the page

@@ -38,6 +38,16 @@ QString windowOfProcess(qint64 pid) {
     return {};
 }
 
+QString windowOfClient(const QProcess &client, QString &whyNone) {
+    const QString window = windowOfProcess(client.processId());
+    if (window.isEmpty())
+        whyNone = client.state() == QProcess::NotRunning
+                      ? QStringLiteral("the client ended with %1 before it showed a window")
+                            .arg(client.exitCode())
+                      : QStringLiteral("the client showed no window in 20 s");
+    return window;
+}
+
 QString windowOfClass(const QString &name) {
     const QByteArray found = run("xdotool", {"search", "--onlyvisible", "--classname",
                                              "^" + QRegularExpression::escape(name) + "$"});
