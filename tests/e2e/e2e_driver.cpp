@@ -12,9 +12,9 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
-#include <cstdio>
 #include <functional>
 
+#include "dev_service.h"
 #include "screen_reader.h"
 #include "totp.h"
 #include "x_input.h"
@@ -49,26 +49,20 @@ class EndToEnd : public QObject {
     Q_OBJECT
 
     QString work = qEnvironmentVariable("E2E_WORK");
-    QProcess service;
-    QByteArray serviceLog;
+    DevService service;
     QProcess client;
     QString window;
     QByteArray totpSecret;
     qint64 enrolmentCodeStep = 0;
     bool anEarlierStepFailed = false;
 
-    QImage windowShot() { return XInput::screenshot().copy(XInput::windowGeometry(window)); }
+    QImage windowShot() { return XInput::windowShot(window); }
     QPoint onScreen(QPoint inWindow) { return XInput::windowGeometry(window).topLeft() + inWindow; }
 
     // Polls the screen until the predicate holds, for up to the timeout.
     bool waitFor(const std::function<bool(const QImage &)> &holds, int timeoutMs = 20000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            if (holds(windowShot()))
-                return true;
-            QTest::qWait(200);
-        }
+        if (XInput::waitForWindow(window, holds, timeoutMs))
+            return true;
         windowShot().save(work + "/../e2e-failure.png");
         return false;
     }
@@ -85,35 +79,10 @@ class EndToEnd : public QObject {
         });
     }
 
-    // The port is fixed (the client's built-in address), and a connection that ended there in
-    // the last minute holds it still; even a client that found no service may have held it, as a
-    // connection to a closed port on this machine can be given that same port as its own end.
-    // So a service that cannot listen is started again until the port is free. Its readiness is
-    // read from its log, not probed by connecting, since every probe risks the same.
     void startService() {
-        QObject::connect(&service, &QProcess::readyReadStandardError, &service, [this] {
-            const QByteArray more = service.readAllStandardError();
-            std::fwrite(more.constData(), 1, size_t(more.size()), stderr);
-            serviceLog += more;
-        });
-        service.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            serviceLog.clear();
+        if (!service.isRunning())
             service.start(qEnvironmentVariable("E2E_DEVSERVICE"),
                           {"--db", work + "/service.sqlite"});
-            QVERIFY(service.waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(serviceLog.contains("listening on") ||
-                                         service.state() == QProcess::NotRunning,
-                                     30000);
-            if (serviceLog.contains("listening on"))
-                return;
-            QVERIFY2(serviceLog.contains("cannot listen"),
-                     "the dev service ended without listening");
-            QVERIFY2(clock.elapsed() < 90000, "port 47800 stayed taken for 90 s");
-            QTest::qWait(1000);
-        }
     }
 
     void startClient() {
@@ -123,8 +92,9 @@ class EndToEnd : public QObject {
         client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         client.start(qEnvironmentVariable("E2E_CLIENT"), {});
         QVERIFY(client.waitForStarted());
-        window = XInput::windowOfProcess(client.processId());
-        QVERIFY2(!window.isEmpty(), "the client showed no window");
+        QString whyNone;
+        window = XInput::windowOfClient(client, whyNone);
+        QVERIFY2(!window.isEmpty(), qPrintable(whyNone));
     }
 
     static qint64 currentCodeStep() {
@@ -168,12 +138,12 @@ private slots:
     }
 
     void cleanupTestCase() {
-        for (QProcess *process : {&client, &service})
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(5000))
-                    process->kill();
-            }
+        if (client.state() != QProcess::NotRunning) {
+            client.terminate();
+            if (!client.waitForFinished(5000))
+                client.kill();
+        }
+        service.stop();
     }
 
     // The boot screen comes first and hands over to the welcome screen, not to the console. The
@@ -206,6 +176,10 @@ private slots:
 
     void registersThroughTheFormAndTheQrCode() {
         QVERIFY2(waitForScreen(Screen::welcome), "the welcome screen did not show");
+        // Run on its own (the way to a stored token), it finds no service started yet.
+        startService();
+        if (QTest::currentTestFailed())
+            return;
         openDialog();
         if (QTest::currentTestFailed())
             return;
@@ -290,8 +264,7 @@ private slots:
     }
 
     void restartLogsInWithTheStoredToken() {
-        const QRect frame = XInput::windowGeometry(window);
-        XInput::click(frame.topLeft() + QPoint(frame.width() - 10 - 24, 17)); // close button
+        XInput::click(onScreen(ScreenReader::closeButton(windowShot())));
         if (!client.waitForFinished(10000)) {
             windowShot().save(work + "/../e2e-failure.png");
             QFAIL("the close button did not end the client");

@@ -104,6 +104,10 @@ std::optional<QPoint> welcomeButton(const QImage &window) {
     return std::nullopt;
 }
 
+QPoint closeButton(const QImage &window) {
+    return {window.width() - 10 - 24, 17};
+}
+
 std::optional<QString> readQrCode(const QImage &window) {
     QTemporaryFile file(QStringLiteral("qr-XXXXXX.png"));
     if (!file.open() || !window.save(&file, "PNG"))

@@ -24,6 +24,8 @@ Screen classify(const QImage &window);
 bool isUncovered(const QImage &window);
 // The welcome screen's button: just inside its top border, centred.
 std::optional<QPoint> welcomeButton(const QImage &window);
+// The title bar's close button.
+QPoint closeButton(const QImage &window);
 // The text decoded from a QR code on screen, if one is readable.
 std::optional<QString> readQrCode(const QImage &window);
 

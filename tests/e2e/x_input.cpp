@@ -1,7 +1,9 @@
 #include "x_input.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 
 namespace {
 
@@ -20,9 +22,35 @@ QByteArray run(const QString &program, const QStringList &arguments, int timeout
 
 namespace XInput {
 
+// Asked again and again rather than with xdotool's --sync, whose wait ends with the first X error,
+// as a window that goes away while it is read raises.
 QString windowOfProcess(qint64 pid) {
-    const QByteArray found =
-        run("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(pid)});
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        const QByteArray found =
+            run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
+        const QString window = QString::fromLatin1(found).section('\n', 0, 0).trimmed();
+        if (!window.isEmpty())
+            return window;
+        QTest::qWait(100);
+    } while (clock.elapsed() < 20000);
+    return {};
+}
+
+QString windowOfClient(const QProcess &client, QString &whyNone) {
+    const QString window = windowOfProcess(client.processId());
+    if (window.isEmpty())
+        whyNone = client.state() == QProcess::NotRunning
+                      ? QStringLiteral("the client ended with %1 before it showed a window")
+                            .arg(client.exitCode())
+                      : QStringLiteral("the client showed no window in 20 s");
+    return window;
+}
+
+QString windowOfClass(const QString &name) {
+    const QByteArray found = run("xdotool", {"search", "--onlyvisible", "--classname",
+                                             "^" + QRegularExpression::escape(name) + "$"});
     return QString::fromLatin1(found).section('\n', 0, 0).trimmed();
 }
 
@@ -55,6 +83,22 @@ QImage screenshot() {
     // Uncompressed: a screen is read several times a second.
     return QImage::fromData(run("import", {"-window", "root", "ppm:-"}), "PPM")
         .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage windowShot(const QString &window) {
+    return screenshot().copy(windowGeometry(window));
+}
+
+bool waitForWindow(const QString &window, const std::function<bool(const QImage &)> &holds,
+                   int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (holds(windowShot(window)))
+            return true;
+        QTest::qWait(200);
+    }
+    return false;
 }
 
 } // namespace XInput

@@ -5,14 +5,8 @@
 # and the driver are the Linux build's.
 # Usage: run_wine_e2e.sh DRIVER DEPLOY-FOLDER DEVSERVICE WINE-PREFIX-SCRIPT
 set -euo pipefail
-# A network of its own: the dev service listens on the client's built-in address, which another
-# test or a developer's service may hold on this machine.
-if [ -z "${DROVIK_PRIVATE_NETWORK:-}" ]; then
-    isolate=(unshare --net)
-    [ "$(id -u)" -eq 0 ] || isolate=(unshare --user --map-root-user --net)
-    DROVIK_PRIVATE_NETWORK=1 exec "${isolate[@]}" bash -c 'ip link set lo up && exec "$@"' \
-        isolate "$0" "$@"
-fi
+. "$(dirname "$0")/../support/private_network.sh"
+enter_private_network "$@"
 driver="$1" folder="$2" devservice="$3" make_prefix="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 [ -x "$driver" ] || { echo "FAIL: no $driver: build the Linux tree first (scripts/build.sh)"; exit 1; }

@@ -5,14 +5,14 @@
 
 #include <windows.h>
 
-#include <wincrypt.h>
-
 #include "platform/windows/installer_trust.h"
 #include "platform/windows/windows_platform.h"
+#include "services/diagnostic_output.h"
 
 // The installer check through Windows' own trust, on installers that run_trust_rows.sh signs with
-// throw-away authorities before this runs (Wine cannot run openssl). The folder it names in
-// DROVIK_TRUST_ROWS holds the forms, the root this test makes trusted and the publisher's pin.
+// throw-away authorities before this runs (Wine cannot run openssl), whose root it has made
+// trusted in the prefix beforehand. The folder it names in DROVIK_TRUST_ROWS holds the forms and
+// the publisher's pin.
 class TestInstallerTrust : public QObject {
     Q_OBJECT
 
@@ -51,18 +51,6 @@ private slots:
         QVERIFY(pin.open(QIODevice::ReadOnly));
         _pin = QString::fromLatin1(pin.readAll().trimmed());
         QCOMPARE(_pin.size(), 64);
-
-        QFile root(row(QStringLiteral("trusted-ca.der")));
-        QVERIFY(root.open(QIODevice::ReadOnly));
-        const QByteArray der = root.readAll();
-        HCERTSTORE store =
-            CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
-        QVERIFY(store);
-        const bool added = CertAddEncodedCertificateToStore(
-            store, X509_ASN_ENCODING, reinterpret_cast<const BYTE *>(der.constData()),
-            DWORD(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
-        CertCloseStore(store, 0);
-        QVERIFY2(added, "the test root could not be trusted");
     }
 
     // What WinVerifyTrust, the chain and the pin each say, and the verdict with and without a
@@ -92,12 +80,7 @@ private slots:
         const HeldFile file(row(form), HeldFile::Sharing::readOnly);
         QVERIFY(file.isOpen());
         const TrustVerdict verdict = checkInstallerTrust(row(form), file);
-        qInfo("| %s | WinVerifyTrust 0x%08lx | chain 0x%08lx | signer %s | pin %s |",
-              qPrintable(form), static_cast<unsigned long>(verdict.winVerifyTrust),
-              static_cast<unsigned long>(verdict.chainErrorStatus),
-              verdict.signerSha256.isEmpty() ? "none"
-                                             : verdict.signerSha256.toHex().left(16).data(),
-              verdict.signerSha256.toHex() == _pin.toLatin1() ? "matches" : "differs");
+        qInfo("%s: %s", qPrintable(form), qPrintable(verdict.description(_pin)));
         QCOMPARE(verdict.winVerifyTrust == 0, trustCallPasses);
         QCOMPARE(verdict.chainErrorStatus == 0, chainClean);
         QCOMPARE(verdict.signerSha256.toHex() == _pin.toLatin1(), pinned);
@@ -107,8 +90,14 @@ private slots:
         WindowsPlatform platform(_pin);
         const QString placed = placeIn(platform, row(form), QStringLiteral("check.exe"));
         QVERIFY(!placed.isEmpty());
-        QCOMPARE(QCoro::waitFor(platform.verifyInstallerSignature(placed)),
-                 trustCallPasses && chainClean && pinned);
+        QStringList printed;
+        setDiagnosticSink([&printed](const QString &line) { printed << line; });
+        const bool passed = QCoro::waitFor(platform.verifyInstallerSignature(placed));
+        setDiagnosticSink({});
+        QCOMPARE(passed, trustCallPasses && chainClean && pinned);
+        // The one line that says why an update was refused.
+        QCOMPARE(printed, QStringList{QStringLiteral("[DEBUG] ПОДПИСЬ УСТАНОВЩИКА: ") +
+                                      verdict.description(_pin)});
     }
 
     // From its check on, the installer cannot be written; once it has its name, it cannot be
@@ -136,6 +125,7 @@ private slots:
         QVERIFY(MoveFileExW(native(partial).c_str(), native(installer).c_str(), 0));
         QVERIFY(!canOpen(installer, GENERIC_WRITE));
         QVERIFY(canOpen(installer, GENERIC_READ));
+        QVERIFY2(platform.openWithSystemHandler(installer), "the checked installer did not start");
     }
 
     // While the shell starts it, nobody may rename, replace or delete the installer.

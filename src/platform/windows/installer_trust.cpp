@@ -14,40 +14,64 @@ HeldFile::HeldFile(const QString &path, Sharing sharing) {
         sharing == Sharing::readOnly ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_DELETE;
     _handle = CreateFileW(nativePath.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    BY_HANDLE_FILE_INFORMATION information = {};
+    if (isOpen() && GetFileInformationByHandle(_handle, &information))
+        _identity = Identity{information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                             information.nFileIndexLow};
 }
 
 HeldFile::HeldFile(HeldFile &&other) noexcept
-    : _handle(std::exchange(other._handle, INVALID_HANDLE_VALUE)) {}
+    : _handle(std::exchange(other._handle, INVALID_HANDLE_VALUE))
+    , _identity(std::exchange(other._identity, std::nullopt)) {}
 
 HeldFile &HeldFile::operator=(HeldFile &&other) noexcept {
     if (this != &other) {
         close();
         _handle = std::exchange(other._handle, INVALID_HANDLE_VALUE);
+        _identity = std::exchange(other._identity, std::nullopt);
     }
     return *this;
 }
 
 bool HeldFile::isSameFileAs(const HeldFile &other) const {
-    BY_HANDLE_FILE_INFORMATION mine = {};
-    BY_HANDLE_FILE_INFORMATION theirs = {};
-    return isOpen() && other.isOpen() && GetFileInformationByHandle(_handle, &mine) &&
-           GetFileInformationByHandle(other._handle, &theirs) &&
-           mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber &&
-           mine.nFileIndexHigh == theirs.nFileIndexHigh &&
-           mine.nFileIndexLow == theirs.nFileIndexLow;
+    return isOpen() && other.isOpen() && _identity && _identity == other._identity;
 }
 
 void HeldFile::close() {
     if (isOpen())
         CloseHandle(std::exchange(_handle, INVALID_HANDLE_VALUE));
+    _identity.reset();
 }
 
 bool TrustVerdict::passes(const QString &pinnedSha256Hex) const {
     // Wine's WinVerifyTrust returns 0 for any well-formed signature, a self-signed stranger's
     // included; the chain status and the pin are what refuse one there.
     return winVerifyTrust == 0 && chainErrorStatus == 0 && !signerSha256.isEmpty() &&
-           (pinnedSha256Hex.isEmpty() ||
-            signerSha256 == QByteArray::fromHex(pinnedSha256Hex.toLatin1()));
+           (pinnedSha256Hex.isEmpty() || isPinnedSigner(pinnedSha256Hex));
+}
+
+bool TrustVerdict::isPinnedSigner(const QString &pinnedSha256Hex) const {
+    return !signerSha256.isEmpty() &&
+           signerSha256 == QByteArray::fromHex(pinnedSha256Hex.toLatin1());
+}
+
+QString TrustVerdict::description(const QString &pinnedSha256Hex) const {
+    const auto hex = [](unsigned long value) {
+        return QStringLiteral("0x%1").arg(value, 8, 16, QLatin1Char('0'));
+    };
+    const QString chain = chainErrorStatus == chainNotRead
+                              ? QStringLiteral("not read")
+                              : hex(static_cast<unsigned long>(chainErrorStatus));
+    QString signer = QStringLiteral("not read");
+    if (!signerSha256.isEmpty()) {
+        const QString pinState = pinnedSha256Hex.isEmpty() ? QStringLiteral("no pin set")
+                                 : isPinnedSigner(pinnedSha256Hex)
+                                     ? QStringLiteral("the pinned one")
+                                     : QStringLiteral("not the pinned one");
+        signer = QString::fromLatin1(signerSha256.toHex()) + QStringLiteral(", ") + pinState;
+    }
+    return QStringLiteral("WinVerifyTrust %1, chain status %2, signer %3")
+        .arg(hex(static_cast<unsigned long>(winVerifyTrust)), chain, signer);
 }
 
 TrustVerdict checkInstallerTrust(const QString &path, const HeldFile &file) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 #include <windows.h>
 
@@ -26,18 +27,33 @@ public:
     void close();
 
 private:
+    struct Identity {
+        DWORD volumeSerialNumber = 0;
+        DWORD fileIndexHigh = 0;
+        DWORD fileIndexLow = 0;
+        bool operator==(const Identity &) const = default;
+    };
+
     HANDLE _handle = INVALID_HANDLE_VALUE;
+    // Read when the file is opened: Wine reports volume 0 for a handle whose file was renamed
+    // since, as the download renames the checked installer.
+    std::optional<Identity> _identity;
 };
 
 // What each of the three parts of the installer check said.
 struct TrustVerdict {
-    LONG winVerifyTrust = -1;            // WinVerifyTrust's return value; 0: passed
-    DWORD chainErrorStatus = 0xffffffff; // the signer chain's TrustStatus.dwErrorStatus
-    QByteArray signerSha256;             // of the signer certificate, empty when none was read
+    static constexpr DWORD chainNotRead = 0xffffffff;
+
+    LONG winVerifyTrust = -1;              // WinVerifyTrust's return value; 0: passed
+    DWORD chainErrorStatus = chainNotRead; // the signer chain's TrustStatus.dwErrorStatus
+    QByteArray signerSha256;               // of the signer certificate, empty when none was read
 
     // All three hold: WinVerifyTrust passed, the chain has no error, the signer is the pinned
     // one (any signer when no pin is given).
     bool passes(const QString &pinnedSha256Hex) const;
+    bool isPinnedSigner(const QString &pinnedSha256Hex) const;
+    // What each part said, in one line: why an installer was refused.
+    QString description(const QString &pinnedSha256Hex) const;
 };
 
 // Checks the file's Authenticode signature through the open handle with Windows' own trust,

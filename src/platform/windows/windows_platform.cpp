@@ -10,6 +10,8 @@
 
 #include <shellapi.h>
 
+#include "services/diagnostic_output.h"
+
 WindowsPlatform::WindowsPlatform(QString signerSha256)
     : _signerSha256(std::move(signerSha256)) {}
 
@@ -34,6 +36,8 @@ QCoro::Task<bool> WindowsPlatform::verifyInstallerSignature(QString path) {
         QThread::create([path, file, verdict] { *verdict = checkInstallerTrust(path, *file); }));
     worker->start();
     co_await qCoro(worker.get()).waitForFinished();
+    printDiagnosticLine(QStringLiteral("[DEBUG] ПОДПИСЬ УСТАНОВЩИКА: ") +
+                        verdict->description(_signerSha256));
     if (!verdict->passes(_signerSha256))
         co_return false;
     _checked = std::move(*file);
