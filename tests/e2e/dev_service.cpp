@@ -31,7 +31,7 @@ void DevService::start(const QString &program, const QStringList &options) {
             return;
         QVERIFY2(_log.contains("cannot listen"), "the dev service ended without listening");
         QVERIFY2(clock.elapsed() < 90000, "port 47800 stayed taken for 90 s");
-        QTest::qWait(1000);
+        QTest::qWait(1000); // the port frees only with time: the closed connection's wait ends
     }
 }
 

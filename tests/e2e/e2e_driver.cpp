@@ -114,7 +114,7 @@ class EndToEnd : public QObject {
         QVERIFY2(button, "no button on the welcome screen");
         XInput::click(onScreen(*button));
         QVERIFY2(waitForScreen(Screen::dialog), "the dialog did not open");
-        QTest::qWait(500); // the dialog's fade-in
+        QTest::qWait(500); // the dialog's fade-in: its length, as it shows only on the screen
         keepShot("dialog");
     }
 
@@ -163,13 +163,13 @@ private slots:
             const bool readable = screen != Screen::other && screen != Screen::dialog;
             if (readable && (seen.isEmpty() || seen.constLast() != screen))
                 seen << screen;
-            QTest::qWait(50);
+            QTest::qWait(50); // another process's screen can only be polled
         }
         QStringList names;
         for (Screen screen : seen)
             names << screenName(screen);
         QCOMPARE(names.join(" "), QString("boot welcome"));
-        QTest::qWait(500); // the page transition
+        QTest::qWait(500); // the page transition's length: it shows only on the screen
         keepShot("welcome");
         startService();
     }
@@ -283,7 +283,7 @@ private slots:
             QVERIFY2(
                 seen == Screen::other || seen == Screen::boot || seen == Screen::console,
                 qPrintable("showed the " + screenName(seen) + " screen instead of the console"));
-            QTest::qWait(100);
+            QTest::qWait(100); // another process's screen can only be polled
         }
         QCOMPARE(screenName(seen), QString("console"));
 

@@ -226,7 +226,7 @@ private slots:
             clock.start();
             QString checked;
             while ((checked = checkedInstaller()).isEmpty() && clock.elapsed() < 30000)
-                QTest::qWait(20);
+                QTest::qWait(20); // another process's folder can only be polled
             QVERIFY2(!checked.isEmpty(), "the checked installer never got its name");
             QVERIFY(renameOver(staged, checked));
         }
@@ -260,7 +260,7 @@ private slots:
                     firstAmber = shot;
                 lastAmber = shot;
             }
-            QTest::qWait(50);
+            QTest::qWait(50); // another process's screen can only be polled
         }
         QVERIFY2(!firstAmber.isNull(), "no amber download");
         keepShot(firstAmber, "amber-download");

@@ -33,7 +33,7 @@ QString windowOfProcess(qint64 pid) {
         const QString window = QString::fromLatin1(found).section('\n', 0, 0).trimmed();
         if (!window.isEmpty())
             return window;
-        QTest::qWait(100);
+        QTest::qWait(100); // another process's windows can only be polled
     } while (clock.elapsed() < 20000);
     return {};
 }
@@ -96,7 +96,7 @@ bool waitForWindow(const QString &window, const std::function<bool(const QImage 
     while (clock.elapsed() < timeoutMs) {
         if (holds(windowShot(window)))
             return true;
-        QTest::qWait(200);
+        QTest::qWait(200); // another process's screen can only be polled
     }
     return false;
 }
