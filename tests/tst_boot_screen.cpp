@@ -164,6 +164,31 @@ private slots:
         QCOMPARE(storedToken(), std::optional<QString>("kept"));
     }
 
+    // Once the boot screen is drawn, the store is asked for the token while the boot waits; the
+    // vault check takes that answer and asks no more. A screen never drawn asks at the check.
+    void theStoreIsAskedOnceTheScreenIsDrawn_data() {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("drawn") << true;
+        QTest::newRow("never drawn") << false;
+    }
+    void theStoreIsAskedOnceTheScreenIsDrawn() {
+        QFETCH(bool, shown);
+        startBoot();
+        auto *boot = qobject_cast<BootScreen *>(app->currentScreen());
+        int readsAtVaultCheck = -1;
+        connect(boot, &BootScreen::stateChanged, this, [this, boot, &readsAtVaultCheck] {
+            if (boot->status() == QStringLiteral("[ ПРОВЕРКА ЛОКАЛЬНОГО СЕЙФА... ]"))
+                readsAtVaultCheck = store->reads;
+        });
+        if (shown) {
+            app->show();
+            QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+        }
+        QVERIFY(waitForScreen<WelcomeScreen>());
+        QCOMPARE(readsAtVaultCheck, shown ? 1 : 0);
+        QCOMPARE(store->reads, 1);
+    }
+
     void replacedBootScreenStopsQuietly() {
         store->values.insert(SecureStorage::tokenKey, "tok");
         service->script("/auto_login",

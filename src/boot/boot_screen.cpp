@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/boot_flow.h"
+#include "kit/after_first_paint.h"
 #include "kit/grid_background.h"
 #include "kit/labels.h"
 #include "kit/plain_label.h"
@@ -88,6 +89,7 @@ BootScreen::BootScreen(QWidget *parent)
     });
     _refresh();
     _flow->start();
+    runAfterFirstPaint(this, [flow = _flow] { flow->askStoreAhead(); });
 }
 
 QString BootScreen::status() const {

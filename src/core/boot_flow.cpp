@@ -18,6 +18,20 @@ void BootFlow::start() {
     runDetached(_bootSequence());
 }
 
+void BootFlow::askStoreAhead() {
+    if (_storeAsked)
+        return;
+    _storeAsked = true;
+    _storeAnswer = SecureStorage::askForToken();
+}
+
+QCoro::Task<SecureStorage::Answer> BootFlow::_takeStoreAnswer() {
+    askStoreAhead();
+    QCoro::Task<SecureStorage::Answer> answer = std::move(*_storeAnswer);
+    _storeAnswer.reset();
+    return answer;
+}
+
 void BootFlow::_setState(const QString &status, double progress) {
     _status = status;
     _progress = progress;
@@ -41,7 +55,7 @@ QCoro::Task<> BootFlow::_bootSequence() {
     _setState(QStringLiteral("[ ПРОВЕРКА ЛОКАЛЬНОГО СЕЙФА... ]"), 0.4);
     std::optional<QString> token;
     try {
-        token = co_await SecureStorage::getToken();
+        token = co_await SecureStorage::getToken(_takeStoreAnswer());
     } catch (const SecureStorageError &) {
         // An unreadable store is treated as an empty one; it is left as it is.
     }

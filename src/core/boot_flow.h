@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "services/operator_profile.h"
+#include "services/secure_storage.h"
 
 // The start-up sequence behind the boot screen: a short pause, the version check with its
 // self-update, then the log-in with the token kept from an earlier run. It ends by naming the
@@ -22,6 +23,12 @@ public:
 
     // Runs the sequence without waiting for it; call it once.
     void start();
+    // Asks the secure store for the kept token now, for the vault check to take the answer when
+    // it comes to it; what the sequence shows and prints, and in which order, stays as it is.
+    // The store may be slow to answer (on Linux a process of its own does the job) and the pause
+    // leaves time for it; the first frame should not wait for it. Does nothing once the vault
+    // check has begun.
+    void askStoreAhead();
 
     QString status() const { return _status; }
     double progress() const { return _progress; }
@@ -44,6 +51,8 @@ private:
     QCoro::Task<> _runUpdateSequence(QString downloadUrl);
     // Where a package manager updates the client: names the version instead of fetching it.
     QCoro::Task<> _pointToThePackage(QString latestVersion);
+    // The answer asked for ahead, or asked for now.
+    QCoro::Task<SecureStorage::Answer> _takeStoreAnswer();
     void _finalizeBoot(const QJsonObject &profile, const QString &token);
     void _routeToWelcome();
 
@@ -52,6 +61,9 @@ private:
     // The progress stays where it is.
     void _setStatus(const QString &status) { _setState(status, _progress); }
 
+    // The store's answer asked for ahead, until the vault check takes it.
+    std::optional<QCoro::Task<SecureStorage::Answer>> _storeAnswer;
+    bool _storeAsked = false;
     QString _status = initialStatus;
     double _progress = 0.1;
     bool _isUpdating = false;

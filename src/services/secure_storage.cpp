@@ -79,13 +79,26 @@ void SecureStorage::setRefusalMarkerPath(const QString &path) {
 }
 
 QCoro::Task<std::optional<QString>> SecureStorage::getToken() {
-    std::optional<QString> token;
+    co_return co_await getToken(askForToken());
+}
+
+QCoro::Task<SecureStorage::Answer> SecureStorage::askForToken() {
+    Answer answer;
     try {
-        token = co_await backend().read(tokenKey);
+        answer.value = co_await backend().read(tokenKey);
     } catch (const SecureStorageError &error) {
-        reportFailure("read", error);
-        throw;
+        answer.failure = error;
     }
+    co_return answer;
+}
+
+QCoro::Task<std::optional<QString>> SecureStorage::getToken(QCoro::Task<Answer> asked) {
+    const Answer answer = co_await std::move(asked);
+    if (answer.failure) {
+        reportFailure("read", *answer.failure);
+        throw *answer.failure;
+    }
+    const std::optional<QString> &token = answer.value;
     if (!token || !isRefused(*token))
         co_return token;
     try {

@@ -13,8 +13,10 @@ public:
     bool failReads = false;
     bool failWrites = false;
     bool failRemovals = false;
+    int reads = 0; // every read asked for, failed ones included
 
     QCoro::Task<std::optional<QString>> read(QString key) override {
+        ++reads;
         if (failReads)
             throw SecureStorageError("read refused");
         co_return values.contains(key) ? std::optional(values.value(key)) : std::nullopt;
