@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QTextLine>
 
@@ -44,4 +45,14 @@ void EmojiIcon::paint(QPainter &painter, const QRectF &area) const {
     const QPointF origin(area.x() + (area.width() - line.horizontalAdvance()) / 2,
                          area.y() + (area.height() - (line.ascent() + line.descent())) / 2);
     line.draw(&painter, origin);
+}
+
+void EmojiIcon::drawAhead(qreal devicePixelRatio) const {
+    QImage scratch(_size.expandedTo(QSize(1, 1)) * devicePixelRatio,
+                   QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(devicePixelRatio);
+    scratch.fill(Qt::transparent);
+    QPainter painter(&scratch);
+    painter.setPen(Theme::terminalGreen);
+    paint(painter, QRectF(QPointF(), _size));
 }

@@ -27,6 +27,10 @@ public:
     // the painter's pen.
     void paint(QPainter &painter, const QRectF &area) const;
 
+    // Draws the icon once, unseen, at the device pixel ratio, so that the bitmap is decoded into
+    // the painter's glyph cache before the first picture that shows it.
+    void drawAhead(qreal devicePixelRatio) const;
+
 private:
     QTextLayout _layout;
     QSize _size;

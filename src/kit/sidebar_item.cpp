@@ -39,6 +39,10 @@ SidebarItem::SidebarItem(const QString &icon, const QString &label, bool isActiv
         setCursor(Qt::PointingHandCursor);
 }
 
+void SidebarItem::drawIconAhead(const QString &icon, qreal devicePixelRatio) {
+    EmojiIcon::of(icon, emojiSize).drawAhead(devicePixelRatio);
+}
+
 void SidebarItem::setActive(bool isActive) {
     if (_isActive == isActive)
         return;

@@ -22,6 +22,8 @@ public:
                 int userLevel, QWidget *parent = nullptr);
 
     static bool isLockedFor(int requiredLevel, int userLevel) { return userLevel < requiredLevel; }
+    // Decodes an entry's emoji ahead of the first entry that shows it (see EmojiIcon).
+    static void drawIconAhead(const QString &icon, qreal devicePixelRatio);
 
     QString icon() const { return _icon; }
     QString label() const { return text(); }
