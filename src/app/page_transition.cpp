@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QTimer>
 #include <QVariantAnimation>
+
+#include "kit/after_first_paint.h"
 
 namespace {
 
@@ -20,8 +23,9 @@ QPixmap settledPicture(QWidget *screen) {
 PageTransition::PageTransition(const QPixmap &oldScreen, QWidget *newScreen, QWidget *window)
     : QWidget(window)
     , _oldScreen(oldScreen)
-    , _newScreen(settledPicture(newScreen))
-    , _animation(new QVariantAnimation(this)) {
+    , _newScreenWidget(newScreen)
+    , _animation(new QVariantAnimation(this))
+    , _end(new QTimer(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setGeometry(window->rect());
@@ -32,17 +36,36 @@ PageTransition::PageTransition(const QPixmap &oldScreen, QWidget *newScreen, QWi
     connect(_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { _setProgress(value.toDouble()); });
     connect(_animation, &QVariantAnimation::finished, this, &QObject::deleteLater);
+    // The animation's driver moves it on in steps of about 16 ms and would end it at the first
+    // step past its duration; the transition ends when its time is up.
+    _end->setSingleShot(true);
+    _end->setTimerType(Qt::PreciseTimer);
+    _end->setInterval(duration);
+    connect(_end, &QTimer::timeout, this,
+            [this] { _animation->setCurrentTime(_animation->totalDuration()); });
     show();
     raise();
     _animation->start();
+    _end->start();
+    // The first frame shows the old screen alone, the new one still fully transparent: its
+    // picture is taken once that frame is on its way, well within the animation's first step.
+    runAfterFirstPaint(this, [this] { _takeNewPicture(); });
+}
+
+void PageTransition::_takeNewPicture() {
+    if (_newScreen.isNull() && _newScreenWidget)
+        _newScreen = settledPicture(_newScreenWidget);
 }
 
 void PageTransition::freezeAt(double progress) {
+    _end->stop();
     _animation->stop();
     _setProgress(progress);
 }
 
 void PageTransition::_setProgress(double progress) {
+    if (progress > 0)
+        _takeNewPicture();
     _progress = progress;
     update();
 }
@@ -50,6 +73,8 @@ void PageTransition::_setProgress(double progress) {
 void PageTransition::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.drawPixmap(rect(), _oldScreen);
+    if (_newScreen.isNull())
+        return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(_progress);
     const double scale = startScale + (1 - startScale) * _progress;

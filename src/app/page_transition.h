@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <chrono>
 
+class QTimer;
 class QVariantAnimation;
 
 // The toolkit's standard page transition, drawn over the window while one screen replaces
@@ -28,9 +30,12 @@ protected:
 
 private:
     void _setProgress(double progress);
+    void _takeNewPicture();
 
     QPixmap _oldScreen;
-    QPixmap _newScreen;
+    QPointer<QWidget> _newScreenWidget;
+    QPixmap _newScreen; // taken before the new screen first shows through
     double _progress = 0;
     QVariantAnimation *_animation = nullptr;
+    QTimer *_end = nullptr;
 };
