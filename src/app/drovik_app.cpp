@@ -13,17 +13,18 @@
 DrovikApp::DrovikApp(QWidget *firstScreen) {
     setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // Screen readers name the window by the application; the window itself keeps no title.
-    setAccessibleName(applicationTitle);
     _notice = new NoticeBar(this);
     _navigator = new Navigator(*this);
     _navigator->start(firstScreen);
+    // Screen readers name the window by the application; the window itself keeps no title.
+    // Named after the first screen is under way: the first thing screen readers are told of
+    // starts the accessibility bridge, which waits for the session bus.
+    setAccessibleName(applicationTitle);
 }
 
 void DrovikApp::applyTheme() {
     QApplication::setApplicationName(programName);
     QApplication::setApplicationDisplayName(applicationTitle);
-    QApplication::setWindowIcon(applicationIcon());
     QApplication::setStyle(QStringLiteral("Fusion"));
     QPalette palette;
     palette.setColor(QPalette::Window, Theme::screenBlack);
@@ -36,6 +37,10 @@ void DrovikApp::applyTheme() {
     palette.setColor(QPalette::HighlightedText, Theme::white);
     QApplication::setPalette(palette);
     QApplication::setFont(Theme::font(14));
+}
+
+void DrovikApp::applyIcon() {
+    QApplication::setWindowIcon(applicationIcon());
 }
 
 QIcon DrovikApp::applicationIcon() {

@@ -46,6 +46,9 @@ public:
     static void applyTheme();
     // The client's own artwork, in every size the desktop may ask for (16 to 256 px).
     static QIcon applicationIcon();
+    // Gives the process's windows that artwork. Reading its renditions takes a few milliseconds,
+    // which the process entry spends once the first screen's pause has begun.
+    static void applyIcon();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

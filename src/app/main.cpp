@@ -118,6 +118,7 @@ int main(int argc, char *argv[]) {
                      [] { Platform::setInstance(nullptr); });
 
     DrovikApp window;
+    DrovikApp::applyIcon();
     prepareWindow(window);
     window.show();
     new BackingStoreWarmUp(window);

@@ -44,7 +44,12 @@ private:
 };
 
 BootScreen::BootScreen(QWidget *parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+    , _flow(new BootFlow(this)) {
+    // Started before the widgets are built, which its pause then covers: nothing changes until
+    // the pause is over.
+    _flow->start();
+
     auto *column = new QWidget(this);
     column->setFixedWidth(500);
     auto *columnLayout = new QVBoxLayout(column);
@@ -77,7 +82,6 @@ BootScreen::BootScreen(QWidget *parent)
     layers->addWidget(grid);
     TitleBar::attachTo(this);
 
-    _flow = new BootFlow(this);
     connect(_flow, &BootFlow::stateChanged, this, &BootScreen::_refresh);
     connect(_flow, &BootFlow::consoleReady, this, [this](const ConsoleProfile &console) {
         if (ScreenHost::isShown(this))
@@ -88,7 +92,6 @@ BootScreen::BootScreen(QWidget *parent)
             emit welcomeNeeded();
     });
     _refresh();
-    _flow->start();
     runAfterFirstPaint(this, [flow = _flow] { flow->askStoreAhead(); });
 }
 
