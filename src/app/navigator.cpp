@@ -5,7 +5,7 @@
 #include "boot/boot_screen.h"
 #include "console/dashboard_screen.h"
 #include "console/menu_icons.h"
-#include "kit/after_first_paint.h"
+#include "kit/after_next_paint.h"
 
 using namespace std::chrono_literals;
 
@@ -45,7 +45,7 @@ void Navigator::_follow(BootScreen *boot) {
     // The boot's pause leaves time to decode the console menu's emoji, the bulk of building and
     // picturing the console, so that the page transition can start as soon as the token is
     // accepted.
-    runAfterFirstPaint(boot, [boot] { MenuIcons::drawAhead(boot->devicePixelRatioF()); });
+    runAfterNextPaint(boot, [boot] { MenuIcons::drawAhead(boot->devicePixelRatioF()); });
     connect(boot, &BootScreen::consoleReady, this, [this, boot](const ConsoleProfile &console) {
         if (_isCurrent(boot))
             _show(new DrovikDashboardScreen(console));

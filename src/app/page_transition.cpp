@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 #include <QPainter>
-#include <QTimer>
 #include <QVariantAnimation>
 
-#include "kit/after_first_paint.h"
+#include "kit/after_next_paint.h"
+#include "kit/end_on_time.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ PageTransition::PageTransition(const QPixmap &oldScreen, QWidget *newScreen, QWi
     : QWidget(window)
     , _oldScreen(oldScreen)
     , _newScreenWidget(newScreen)
-    , _animation(new QVariantAnimation(this))
-    , _end(new QTimer(this)) {
+    , _animation(new QVariantAnimation(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setGeometry(window->rect());
@@ -36,20 +35,13 @@ PageTransition::PageTransition(const QPixmap &oldScreen, QWidget *newScreen, QWi
     connect(_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { _setProgress(value.toDouble()); });
     connect(_animation, &QVariantAnimation::finished, this, &QObject::deleteLater);
-    // The animation's driver moves it on in steps of about 16 ms and would end it at the first
-    // step past its duration; the transition ends when its time is up.
-    _end->setSingleShot(true);
-    _end->setTimerType(Qt::PreciseTimer);
-    _end->setInterval(duration);
-    connect(_end, &QTimer::timeout, this,
-            [this] { _animation->setCurrentTime(_animation->totalDuration()); });
     show();
     raise();
     _animation->start();
-    _end->start();
+    endOnTime(_animation);
     // The first frame shows the old screen alone, the new one still fully transparent: its
     // picture is taken once that frame is on its way, well within the animation's first step.
-    runAfterFirstPaint(this, [this] { _takeNewPicture(); });
+    runAfterNextPaint(this, [this] { _takeNewPicture(); });
 }
 
 void PageTransition::_takeNewPicture() {
@@ -58,7 +50,6 @@ void PageTransition::_takeNewPicture() {
 }
 
 void PageTransition::freezeAt(double progress) {
-    _end->stop();
     _animation->stop();
     _setProgress(progress);
 }

@@ -6,7 +6,6 @@
 
 #include <chrono>
 
-class QTimer;
 class QVariantAnimation;
 
 // The toolkit's standard page transition, drawn over the window while one screen replaces
@@ -37,5 +36,4 @@ private:
     QPixmap _newScreen; // taken before the new screen first shows through
     double _progress = 0;
     QVariantAnimation *_animation = nullptr;
-    QTimer *_end = nullptr;
 };

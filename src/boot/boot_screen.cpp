@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/boot_flow.h"
-#include "kit/after_first_paint.h"
+#include "kit/after_next_paint.h"
 #include "kit/grid_background.h"
 #include "kit/labels.h"
 #include "kit/plain_label.h"
@@ -92,7 +92,7 @@ BootScreen::BootScreen(QWidget *parent)
             emit welcomeNeeded();
     });
     _refresh();
-    runAfterFirstPaint(this, [flow = _flow] { flow->askStoreAhead(); });
+    runAfterNextPaint(this, [flow = _flow] { flow->askStoreAhead(); });
 }
 
 QString BootScreen::status() const {

@@ -1,4 +1,4 @@
-#include "kit/after_first_paint.h"
+#include "kit/after_next_paint.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -6,9 +6,9 @@
 
 namespace {
 
-class FirstPaintWatcher : public QObject {
+class PaintWatcher : public QObject {
 public:
-    FirstPaintWatcher(QWidget *widget, std::function<void()> action)
+    PaintWatcher(QWidget *widget, std::function<void()> action)
         : QObject(widget)
         , _action(std::move(action)) {
         widget->installEventFilter(this);
@@ -16,7 +16,10 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == parent() && event->type() == QEvent::Paint) {
+        // A window paints every part of itself in the handling of one update request.
+        const bool painting =
+            event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest;
+        if (watched == parent() && painting) {
             watched->removeEventFilter(this);
             // Queued behind the paint: the window's picture is flushed before the action runs.
             QTimer::singleShot(0, watched, std::move(_action));
@@ -31,6 +34,6 @@ private:
 
 } // namespace
 
-void runAfterFirstPaint(QWidget *widget, std::function<void()> action) {
-    new FirstPaintWatcher(widget, std::move(action));
+void runAfterNextPaint(QWidget *widget, std::function<void()> action) {
+    new PaintWatcher(widget, std::move(action));
 }
