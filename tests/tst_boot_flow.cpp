@@ -66,6 +66,7 @@ class TestBootFlow : public QObject {
     QStringList printed;
     Outcome outcome = Outcome::none;
     int outcomesAnnounced = 0;
+    int consoleForecasts = 0;
     BootStep stepAtOutcome;
     std::optional<ConsoleProfile> console;
 
@@ -86,6 +87,7 @@ class TestBootFlow : public QObject {
         });
         connect(flow.get(), &BootFlow::welcomeNeeded, this,
                 [this] { announced(Outcome::welcome); });
+        connect(flow.get(), &BootFlow::consoleLikely, this, [this] { ++consoleForecasts; });
         flow->start();
     }
 
@@ -132,6 +134,7 @@ private slots:
         printed.clear();
         outcome = Outcome::none;
         outcomesAnnounced = 0;
+        consoleForecasts = 0;
         console.reset();
     }
 
@@ -198,6 +201,9 @@ private slots:
                                         QStringLiteral("[DEBUG] ОБНОВЛЕНИЕ НЕ ТРЕБУЕТСЯ.")));
         QCOMPARE(outcome, boot.outcome);
         QCOMPARE(outcomesAnnounced, 1);
+        // Only a store asked ahead forecasts the console, whenever it holds a token.
+        const bool tokenRead = boot.storedToken && boot.fault != StoreFault::reads;
+        QCOMPARE(consoleForecasts, askedAhead && tokenRead ? 1 : 0);
         QCOMPARE(steps, boot.steps);
         // The last state is set before the outcome is announced.
         QCOMPARE(stepAtOutcome, boot.steps.last());

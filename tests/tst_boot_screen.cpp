@@ -1,3 +1,4 @@
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/drovik_app.h"
@@ -164,17 +165,26 @@ private slots:
         QCOMPARE(storedToken(), std::optional<QString>("kept"));
     }
 
-    // Once the boot screen is drawn, the store is asked for the token while the boot waits; the
-    // vault check takes that answer and asks no more. A screen never drawn asks at the check.
+    // Once the boot screen is drawn, the store is asked for the token while the boot waits, and a
+    // kept token forecasts the console; the vault check takes that answer and asks no more. A
+    // screen never drawn asks at the check and forecasts nothing.
     void theStoreIsAskedOnceTheScreenIsDrawn_data() {
         QTest::addColumn<bool>("shown");
-        QTest::newRow("drawn") << true;
-        QTest::newRow("never drawn") << false;
+        QTest::addColumn<bool>("tokenKept");
+        QTest::newRow("drawn, no token") << true << false;
+        QTest::newRow("drawn, a token the service refuses") << true << true;
+        QTest::newRow("never drawn, no token") << false << false;
+        QTest::newRow("never drawn, a token the service refuses") << false << true;
     }
     void theStoreIsAskedOnceTheScreenIsDrawn() {
         QFETCH(bool, shown);
+        QFETCH(bool, tokenKept);
+        if (tokenKept)
+            store->values.insert(SecureStorage::tokenKey, "old-token");
+        service->script("/auto_login", ScriptedReply::json(401, jsonLiteral("{'error':'X'}")));
         startBoot();
         auto *boot = qobject_cast<BootScreen *>(app->currentScreen());
+        QSignalSpy forecasts(boot, &BootScreen::consoleLikely);
         int readsAtVaultCheck = -1;
         connect(boot, &BootScreen::stateChanged, this, [this, boot, &readsAtVaultCheck] {
             if (boot->status() == QStringLiteral("[ ПРОВЕРКА ЛОКАЛЬНОГО СЕЙФА... ]"))
@@ -187,6 +197,7 @@ private slots:
         QVERIFY(waitForScreen<WelcomeScreen>());
         QCOMPARE(readsAtVaultCheck, shown ? 1 : 0);
         QCOMPARE(store->reads, 1);
+        QCOMPARE(forecasts.size(), shown && tokenKept ? 1 : 0);
     }
 
     void replacedBootScreenStopsQuietly() {

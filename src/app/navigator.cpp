@@ -5,7 +5,6 @@
 #include "boot/boot_screen.h"
 #include "console/dashboard_screen.h"
 #include "console/menu_icons.h"
-#include "kit/after_next_paint.h"
 
 using namespace std::chrono_literals;
 
@@ -44,8 +43,9 @@ bool Navigator::_isCurrent(const QWidget *screen) const {
 void Navigator::_follow(BootScreen *boot) {
     // The boot's pause leaves time to decode the console menu's emoji, the bulk of building and
     // picturing the console, so that the page transition can start as soon as the token is
-    // accepted.
-    runAfterNextPaint(boot, [boot] { MenuIcons::drawAhead(boot->devicePixelRatioF()); });
+    // accepted. Only where a token is kept: on the welcome screen they would take memory.
+    connect(boot, &BootScreen::consoleLikely, this,
+            [boot] { MenuIcons::drawAhead(boot->devicePixelRatioF()); });
     connect(boot, &BootScreen::consoleReady, this, [this, boot](const ConsoleProfile &console) {
         if (_isCurrent(boot))
             _show(new DrovikDashboardScreen(console));

@@ -91,6 +91,10 @@ BootScreen::BootScreen(QWidget *parent)
         if (ScreenHost::isShown(this))
             emit welcomeNeeded();
     });
+    connect(_flow, &BootFlow::consoleLikely, this, [this] {
+        if (ScreenHost::isShown(this))
+            emit consoleLikely();
+    });
     _refresh();
     runAfterNextPaint(this, [flow = _flow] { flow->askStoreAhead(); });
 }

@@ -22,11 +22,21 @@ void BootFlow::askStoreAhead() {
     if (_storeAsked)
         return;
     _storeAsked = true;
-    _storeAnswer = SecureStorage::askForToken();
+    _storeAnswer = _askStoreAndForecast();
+}
+
+QCoro::Task<SecureStorage::Answer> BootFlow::_askStoreAndForecast() {
+    QPointer<BootFlow> self(this);
+    const SecureStorage::Answer answer = co_await SecureStorage::askForToken();
+    if (self && answer.value)
+        emit self->consoleLikely();
+    co_return answer;
 }
 
 QCoro::Task<SecureStorage::Answer> BootFlow::_takeStoreAnswer() {
-    askStoreAhead();
+    _storeAsked = true;
+    if (!_storeAnswer)
+        return SecureStorage::askForToken();
     QCoro::Task<SecureStorage::Answer> answer = std::move(*_storeAnswer);
     _storeAnswer.reset();
     return answer;

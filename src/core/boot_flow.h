@@ -42,6 +42,9 @@ signals:
     void consoleReady(const ConsoleProfile &console);
     // No token, or one the service refused.
     void welcomeNeeded();
+    // The store, asked ahead, holds a token: unless the service refuses it, the console
+    // follows. Comes during the pause at the earliest, before any step shows it.
+    void consoleLikely();
 
 private:
     enum class Updating { no, yes };
@@ -51,6 +54,7 @@ private:
     QCoro::Task<> _runUpdateSequence(QString downloadUrl);
     // Where a package manager updates the client: names the version instead of fetching it.
     QCoro::Task<> _pointToThePackage(QString latestVersion);
+    QCoro::Task<SecureStorage::Answer> _askStoreAndForecast();
     // The answer asked for ahead, or asked for now.
     QCoro::Task<SecureStorage::Answer> _takeStoreAnswer();
     void _finalizeBoot(const QJsonObject &profile, const QString &token);
