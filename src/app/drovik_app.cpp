@@ -51,26 +51,31 @@ QIcon DrovikApp::applicationIcon() {
 }
 
 void DrovikApp::replaceScreen(QWidget *screen) {
-    QPixmap oldScreen;
+    replaceScreen([screen] { return screen; });
+}
+
+void DrovikApp::replaceScreen(const std::function<QWidget *()> &build) {
+    PageTransition *transition = nullptr;
     if (_screen) {
         // Only a screen that was on show is seen leaving.
-        if (isVisible() && _screen->isVisible())
-            oldScreen = _screen->grab();
+        if (isVisible() && _screen->isVisible()) {
+            delete _transition;
+            _transition = transition = new PageTransition(_screen->grab(), this);
+            transition->stackUnder(_modal ? static_cast<QWidget *>(_modal) : _notice);
+        }
         // Hidden at once: the leaving screen takes no more input and is not drawn again.
         _screen->hide();
         _screen->deleteLater();
     }
+    QWidget *screen = build();
     _screen = screen;
     screen->setParent(this);
     screen->setGeometry(rect());
     screen->show();
     screen->lower(); // overlays (dialog, notice) stay above every screen
     screen->setEnabled(!_modal);
-    if (!oldScreen.isNull()) {
-        delete _transition;
-        _transition = new PageTransition(oldScreen, screen, this);
-        _transition->stackUnder(_modal ? static_cast<QWidget *>(_modal) : _notice);
-    }
+    if (transition)
+        transition->setNewScreen(screen);
 }
 
 void DrovikApp::openModal(QWidget *dialog) {

@@ -22,17 +22,20 @@ Navigator::Navigator(DrovikApp &window)
     , _window(window) {}
 
 void Navigator::start(QWidget *firstScreen) {
-    _show(firstScreen ? firstScreen : new BootScreen);
+    _show([firstScreen]() -> QWidget * { return firstScreen ? firstScreen : new BootScreen; });
 }
 
-void Navigator::_show(QWidget *screen) {
-    if (auto *boot = qobject_cast<BootScreen *>(screen))
-        _follow(boot);
-    else if (auto *welcome = qobject_cast<WelcomeScreen *>(screen))
-        _follow(welcome);
-    else if (auto *console = qobject_cast<DrovikDashboardScreen *>(screen))
-        _follow(console);
-    _window.replaceScreen(screen);
+void Navigator::_show(const std::function<QWidget *()> &build) {
+    _window.replaceScreen([this, &build] {
+        QWidget *screen = build();
+        if (auto *boot = qobject_cast<BootScreen *>(screen))
+            _follow(boot);
+        else if (auto *welcome = qobject_cast<WelcomeScreen *>(screen))
+            _follow(welcome);
+        else if (auto *console = qobject_cast<DrovikDashboardScreen *>(screen))
+            _follow(console);
+        return screen;
+    });
 }
 
 // A screen on its way out (replaced, waiting to be deleted) leads nowhere.
@@ -48,11 +51,11 @@ void Navigator::_follow(BootScreen *boot) {
             [boot] { MenuIcons::drawAhead(boot->devicePixelRatioF()); });
     connect(boot, &BootScreen::consoleReady, this, [this, boot](const ConsoleProfile &console) {
         if (_isCurrent(boot))
-            _show(new DrovikDashboardScreen(console));
+            _show([console] { return new DrovikDashboardScreen(console); });
     });
     connect(boot, &BootScreen::welcomeNeeded, this, [this, boot] {
         if (_isCurrent(boot))
-            _show(new WelcomeScreen);
+            _show([] { return new WelcomeScreen; });
     });
 }
 
@@ -66,7 +69,7 @@ void Navigator::_follow(WelcomeScreen *welcome) {
 void Navigator::_follow(DrovikDashboardScreen *console) {
     connect(console, &DrovikDashboardScreen::loggedOut, this, [this, console] {
         if (_isCurrent(console))
-            _show(new WelcomeScreen);
+            _show([] { return new WelcomeScreen; });
     });
     connect(console, &DrovikDashboardScreen::logoutFailed, this, [this, console] {
         if (_isCurrent(console))
@@ -94,5 +97,5 @@ void Navigator::_enterConsole(const ConsoleProfile &console, AuthModal::Welcome 
     if (welcome == AuthModal::Welcome::registration)
         _window.showNotice(QStringLiteral("СИНХРОНИЗАЦИЯ УСПЕШНА. ДОСТУП РАЗРЕШЕН."), 4s);
     _window.closeModal();
-    _show(new DrovikDashboardScreen(console));
+    _show([console] { return new DrovikDashboardScreen(console); });
 }

@@ -20,10 +20,9 @@ QPixmap settledPicture(QWidget *screen) {
 
 } // namespace
 
-PageTransition::PageTransition(const QPixmap &oldScreen, QWidget *newScreen, QWidget *window)
+PageTransition::PageTransition(const QPixmap &oldScreen, QWidget *window)
     : QWidget(window)
     , _oldScreen(oldScreen)
-    , _newScreenWidget(newScreen)
     , _animation(new QVariantAnimation(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -42,6 +41,10 @@ PageTransition::PageTransition(const QPixmap &oldScreen, QWidget *newScreen, QWi
     // The first frame shows the old screen alone, the new one still fully transparent: its
     // picture is taken once that frame is on its way, well within the animation's first step.
     runAfterNextPaint(this, [this] { _takeNewPicture(); });
+}
+
+void PageTransition::setNewScreen(QWidget *screen) {
+    _newScreenWidget = screen;
 }
 
 void PageTransition::_takeNewPicture() {
