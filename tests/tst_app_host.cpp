@@ -1,4 +1,5 @@
 #include <QBackingStore>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -88,6 +89,54 @@ private slots:
         QVERIFY(fading.elapsed() >= ModalOverlay::fadeMs);
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(clicks.size(), 1);
+    }
+
+    // The dialog's fades and the page transition take their 300 ms, never less, and a fade only
+    // ever moves towards its end: its opacity, read on every turn of the event loop, never goes
+    // back.
+    void fadesAndTransitionsTakeTheirTime_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("dialog opening") << "opening";
+        QTest::newRow("dialog closing") << "closing";
+        QTest::newRow("page transition") << "transition";
+    }
+    void fadesAndTransitionsTakeTheirTime() {
+        QFETCH(QString, what);
+        if (what == u"closing") {
+            app->openModal(new QLabel("dialog"));
+            QTRY_VERIFY(!app->findChild<ModalOverlay *>()->graphicsEffect());
+        }
+        QElapsedTimer clock;
+        clock.start();
+        if (what == u"transition")
+            app->replaceScreen(new QWidget);
+        else if (what == u"opening")
+            app->openModal(new QLabel("dialog"));
+        else
+            app->closeModal();
+        QPointer<ModalOverlay> overlay = app->findChild<ModalOverlay *>();
+        const auto running = [&] {
+            if (what == u"transition")
+                return app->transition() != nullptr;
+            return overlay && overlay->graphicsEffect() != nullptr;
+        };
+        const auto opacity = [&] {
+            const auto *effect = qobject_cast<QGraphicsOpacityEffect *>(
+                overlay ? overlay->graphicsEffect() : nullptr);
+            return effect ? effect->opacity() : -1.0;
+        };
+        double last = opacity();
+        while (running() && clock.elapsed() < 2000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            const double now = opacity();
+            if (now >= 0 && last >= 0)
+                QVERIFY2(what == u"closing" ? now <= last : now >= last,
+                         qPrintable(QStringLiteral("%1 after %2").arg(now).arg(last)));
+            if (now >= 0)
+                last = now;
+        }
+        QVERIFY(!running());
+        QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
     }
 
     void screenReplacedUnderAClosingDialogTakesInputOnceItHasFaded() {

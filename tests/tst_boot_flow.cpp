@@ -72,6 +72,7 @@ class TestBootFlow : public QObject {
     QStringList printed;
     Outcome outcome = Outcome::none;
     int outcomesAnnounced = 0;
+    int consoleForecasts = 0;
     BootStep stepAtOutcome;
     std::optional<ConsoleProfile> console;
 
@@ -96,6 +97,7 @@ class TestBootFlow : public QObject {
         });
         connect(flow.get(), &BootFlow::welcomeNeeded, this,
                 [this] { announced(Outcome::welcome); });
+        connect(flow.get(), &BootFlow::consoleLikely, this, [this] { ++consoleForecasts; });
         flow->start();
     }
 
@@ -146,11 +148,13 @@ private slots:
         printed.clear();
         outcome = Outcome::none;
         outcomesAnnounced = 0;
+        consoleForecasts = 0;
         console.reset();
     }
 
     void upToDateBootEndsOnTheToken_data() {
         QTest::addColumn<TokenCase>("boot");
+        QTest::addColumn<bool>("askedAhead");
         const QString kept = QStringLiteral("kept-token");
         const QList<BootStep> toVault{created, syncing, vaultCheck};
         const QList<BootStep> toService = toVault + QList{tokenFound};
@@ -158,44 +162,62 @@ private slots:
             200, jsonLiteral("{'username':'neo','level':'3','first_name':'Томас',"
                              "'last_name':'anderson'}"));
         const ScriptedReply refusal = ScriptedReply::json(401, jsonLiteral("{'error':'BAD'}"));
+        // Each boot as it reads the store at the vault check, and as it reads it when the screen
+        // asks ahead at once, during the pause.
+        const auto row = [](const char *name, const TokenCase &boot) {
+            QTest::newRow(name) << boot << false;
+            QTest::addRow("%s, asked ahead", name) << boot << true;
+        };
 
-        QTest::newRow("no token") << TokenCase{std::nullopt,     StoreFault::none, profile,
-                                               Outcome::welcome, toVault,          std::nullopt};
-        QTest::newRow("store unreadable")
-            << TokenCase{kept, StoreFault::reads, profile, Outcome::welcome, toVault, kept};
-        QTest::newRow("token accepted") << TokenCase{
-            kept, StoreFault::none, profile, Outcome::console, toService + QList{accessGranted},
-            kept};
-        QTest::newRow("token refused") << TokenCase{
-            kept, StoreFault::none, refusal, Outcome::welcome, toService, std::nullopt};
-        QTest::newRow("service fails") << TokenCase{
-            kept,      StoreFault::none, ScriptedReply::json(500, "{}"), Outcome::welcome,
-            toService, std::nullopt};
-        QTest::newRow("refused, the deletion fails")
-            << TokenCase{kept, StoreFault::removals, refusal, Outcome::welcome, toService, kept};
-        QTest::newRow("accepted without a username")
-            << TokenCase{kept,
-                         StoreFault::none,
-                         ScriptedReply::json(200, jsonLiteral("{'first_name':'A'}")),
-                         Outcome::welcome,
-                         toService,
-                         kept};
-        QTest::newRow("accepted, data not an object") << TokenCase{
-            kept, StoreFault::none, ScriptedReply::json(200, "[1]"), Outcome::welcome, toService,
-            kept};
+        row("no token", TokenCase{std::nullopt, StoreFault::none, profile, Outcome::welcome,
+                                  toVault, std::nullopt});
+        row("store unreadable",
+            TokenCase{kept, StoreFault::reads, profile, Outcome::welcome, toVault, kept});
+        row("token accepted", TokenCase{kept, StoreFault::none, profile, Outcome::console,
+                                        toService + QList{accessGranted}, kept});
+        row("token refused",
+            TokenCase{kept, StoreFault::none, refusal, Outcome::welcome, toService, std::nullopt});
+        row("service fails", TokenCase{kept, StoreFault::none, ScriptedReply::json(500, "{}"),
+                                       Outcome::welcome, toService, std::nullopt});
+        row("refused, the deletion fails",
+            TokenCase{kept, StoreFault::removals, refusal, Outcome::welcome, toService, kept});
+        row("accepted without a username",
+            TokenCase{kept, StoreFault::none,
+                      ScriptedReply::json(200, jsonLiteral("{'first_name':'A'}")), Outcome::welcome,
+                      toService, kept});
+        row("accepted, data not an object",
+            TokenCase{kept, StoreFault::none, ScriptedReply::json(200, "[1]"), Outcome::welcome,
+                      toService, kept});
     }
     void upToDateBootEndsOnTheToken() {
         QFETCH(TokenCase, boot);
+        QFETCH(bool, askedAhead);
         if (boot.storedToken)
             store->values.insert(SecureStorage::tokenKey, *boot.storedToken);
         store->failReads = boot.fault == StoreFault::reads;
         store->failRemovals = boot.fault == StoreFault::removals;
         service->script("/auto_login", boot.autoLoginReply);
         startFlow();
+        if (askedAhead)
+            flow->askStoreAhead();
 
         QVERIFY(advanceUntil(*clock, [this] { return outcome != Outcome::none; }));
+        // The store is read once, and what it says is reported only at the vault check, after
+        // the update check: asked ahead or not, the boot shows and prints the same.
+        flow->askStoreAhead();
+        QCOMPARE(store->reads, 1);
+        const auto storeReport =
+            std::find_if(printed.cbegin(), printed.cend(), [](const QString &line) {
+                return line.startsWith(QStringLiteral("[DEBUG_DROVIK] ХРАНИЛИЩЕ КЛЮЧЕЙ: read"));
+            });
+        QCOMPARE(storeReport != printed.cend(), boot.fault == StoreFault::reads);
+        QVERIFY(storeReport > std::find(printed.cbegin(), printed.cend(),
+                                        QStringLiteral("[DEBUG] ОБНОВЛЕНИЕ НЕ ТРЕБУЕТСЯ.")));
         QCOMPARE(outcome, boot.outcome);
         QCOMPARE(outcomesAnnounced, 1);
+        // Only a store asked ahead forecasts the console, whenever it holds a token.
+        const bool tokenRead = boot.storedToken && boot.fault != StoreFault::reads;
+        QCOMPARE(consoleForecasts, askedAhead && tokenRead ? 1 : 0);
         QCOMPARE(steps, boot.steps);
         // The last state is set before the outcome is announced.
         QCOMPARE(stepAtOutcome, boot.steps.last());
@@ -220,13 +242,18 @@ private slots:
     void newerVersionOpensTheCheckedInstallerAndEnds() {
         offerUpdateServedBy(rawDownloadReply(
             {installers.signedByPublisher, 8, 30, true, true, RawDownload::Ending::complete}));
+        // The boot never reaches the vault check: a store asked ahead, failing at that, has
+        // nothing of it reported.
+        store->failReads = true;
         startFlow();
+        flow->askStoreAhead();
         QVERIFY(advanceUntil(
             *clock, [this] { return !platform->calls.isEmpty(); }, 10000));
 
         QCOMPARE(platform->calls, QStringList({"open " + installerPath(), "exit 0"}));
         QCOMPARE(platform->openedBytes, installers.signedByPublisher);
         QCOMPARE(printed.last(), "[DEBUG] ВЕРСИИ НЕ СОВПАДАЮТ! ЗАПУСКАЕМ ОБНОВЛЕНИЕ...");
+        QVERIFY(printed.filter(QStringLiteral("ХРАНИЛИЩЕ КЛЮЧЕЙ")).isEmpty());
 
         QCOMPARE(steps.mid(0, 4),
                  QList<BootStep>({created,

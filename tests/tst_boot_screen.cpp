@@ -1,4 +1,5 @@
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/drovik_app.h"
@@ -166,6 +167,41 @@ private slots:
         QVERIFY(waitForScreen<WelcomeScreen>());
         QVERIFY(service->requestsTo("/auto_login").isEmpty());
         QCOMPARE(storedToken(), std::optional<QString>("kept"));
+    }
+
+    // Once the boot screen is drawn, the store is asked for the token while the boot waits, and a
+    // kept token forecasts the console; the vault check takes that answer and asks no more. A
+    // screen never drawn asks at the check and forecasts nothing.
+    void theStoreIsAskedOnceTheScreenIsDrawn_data() {
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("tokenKept");
+        QTest::newRow("drawn, no token") << true << false;
+        QTest::newRow("drawn, a token the service refuses") << true << true;
+        QTest::newRow("never drawn, no token") << false << false;
+        QTest::newRow("never drawn, a token the service refuses") << false << true;
+    }
+    void theStoreIsAskedOnceTheScreenIsDrawn() {
+        QFETCH(bool, shown);
+        QFETCH(bool, tokenKept);
+        if (tokenKept)
+            store->values.insert(SecureStorage::tokenKey, "old-token");
+        service->script("/auto_login", ScriptedReply::json(401, jsonLiteral("{'error':'X'}")));
+        startBoot();
+        auto *boot = qobject_cast<BootScreen *>(app->currentScreen());
+        QSignalSpy forecasts(boot, &BootScreen::consoleLikely);
+        int readsAtVaultCheck = -1;
+        connect(boot, &BootScreen::stateChanged, this, [this, boot, &readsAtVaultCheck] {
+            if (boot->status() == QStringLiteral("[ ПРОВЕРКА ЛОКАЛЬНОГО СЕЙФА... ]"))
+                readsAtVaultCheck = store->reads;
+        });
+        if (shown) {
+            app->show();
+            QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+        }
+        QVERIFY(waitForScreen<WelcomeScreen>());
+        QCOMPARE(readsAtVaultCheck, shown ? 1 : 0);
+        QCOMPARE(store->reads, 1);
+        QCOMPARE(forecasts.size(), shown && tokenKept ? 1 : 0);
     }
 
     void replacedBootScreenStopsQuietly() {

@@ -9,6 +9,7 @@
 #include "app/drovik_app.h"
 #include "console/console_modules.h"
 #include "kit/embedded_fonts.h"
+#include "kit/emoji_icon.h"
 #include "kit/hacker_ui.h"
 #include "kit/theme.h"
 #include "pixel_probe.h"
@@ -75,6 +76,8 @@ private slots:
     void iconFontsAreTheEmbeddedOnes_data();
     void iconFontsAreTheEmbeddedOnes();
     void menuEmojiAreBuiltIn();
+    void emojiIconDrawsAsText_data();
+    void emojiIconDrawsAsText();
 };
 
 void TestHackerUi::gridLines_data() {
@@ -437,6 +440,56 @@ void TestHackerUi::menuEmojiAreBuiltIn() {
             if (character != emojiPresentation)
                 QVERIFY2(builtIn.supportsCharacter(character), qPrintable(module.entry.label));
         }
+    }
+}
+
+void TestHackerUi::emojiIconDrawsAsText_data() {
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<qreal>("opacity");
+    // The menu's own place for an icon (as wide as the text), a wider and taller one whose centre
+    // falls between pixels, and places that land between device pixels at a fractional scale.
+    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
+        const QByteArray scale = QByteArray::number(ratio);
+        QTest::newRow((scale + " fitting").constData()) << ratio << QRect(0, 0, 0, 0) << 1.0;
+        QTest::newRow((scale + " wider, taller").constData())
+            << ratio << QRect(3, 1, 25, 22) << 1.0;
+        QTest::newRow((scale + " odd place").constData()) << ratio << QRect(7, 3, 0, 0) << 1.0;
+        QTest::newRow((scale + " locked").constData()) << ratio << QRect(1, 2, 0, 0) << 0.3;
+    }
+}
+
+// An emoji shaped once draws exactly as the painter draws its text, at any scale and place, and
+// measures as the font's metrics do.
+void TestHackerUi::emojiIconDrawsAsText() {
+    QFETCH(qreal, ratio);
+    QFETCH(QRect, area);
+    QFETCH(qreal, opacity);
+    constexpr int pixelSize = 14;
+    const QFont font = Theme::fontWithEmoji(pixelSize);
+    const QFontMetrics metrics(font);
+    const auto drawn = [ratio, opacity](const std::function<void(QPainter &)> &draw) {
+        QImage image(QSize(48, 32) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Theme::sidebarBlack);
+        QPainter painter(&image);
+        painter.setOpacity(opacity);
+        painter.setPen(Theme::terminalGreen);
+        draw(painter);
+        return image;
+    };
+    for (const ConsoleModule &module : consoleModules()) {
+        const ConsoleMenu::Entry &entry = module.entry;
+        const EmojiIcon &icon = EmojiIcon::of(entry.emoji, pixelSize);
+        QCOMPARE(icon.size(), QSize(metrics.horizontalAdvance(entry.emoji), metrics.height()));
+        const QRect place = area.isEmpty() ? QRect(area.topLeft(), icon.size()) : area;
+        const QImage asText = drawn([&](QPainter &painter) {
+            painter.setFont(font);
+            painter.drawText(place, Qt::AlignCenter, entry.emoji);
+        });
+        const QImage asIcon = drawn([&](QPainter &painter) { icon.paint(painter, place); });
+        QVERIFY2(asIcon == asText, qPrintable(entry.label));
+        QVERIFY2(asIcon != drawn([](QPainter &) {}), qPrintable(entry.label));
     }
 }
 

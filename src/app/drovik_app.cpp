@@ -13,17 +13,18 @@
 DrovikApp::DrovikApp(Services &services, QWidget *firstScreen) {
     setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // Screen readers name the window by the application; the window itself keeps no title.
-    setAccessibleName(applicationTitle);
     _notice = new NoticeBar(this);
     _navigator = new Navigator(*this, services);
     _navigator->start(firstScreen);
+    // Screen readers name the window by the application; the window itself keeps no title.
+    // Named after the first screen is under way: the first thing screen readers are told of
+    // starts the accessibility bridge, which waits for the session bus.
+    setAccessibleName(applicationTitle);
 }
 
 void DrovikApp::applyTheme() {
     QApplication::setApplicationName(programName);
     QApplication::setApplicationDisplayName(applicationTitle);
-    QApplication::setWindowIcon(applicationIcon());
     QApplication::setStyle(QStringLiteral("Fusion"));
     QPalette palette;
     palette.setColor(QPalette::Window, Theme::screenBlack);
@@ -38,6 +39,10 @@ void DrovikApp::applyTheme() {
     QApplication::setFont(Theme::font(14));
 }
 
+void DrovikApp::applyIcon() {
+    QApplication::setWindowIcon(applicationIcon());
+}
+
 QIcon DrovikApp::applicationIcon() {
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
@@ -46,26 +51,31 @@ QIcon DrovikApp::applicationIcon() {
 }
 
 void DrovikApp::replaceScreen(QWidget *screen) {
-    QPixmap oldScreen;
+    replaceScreen([screen] { return screen; });
+}
+
+void DrovikApp::replaceScreen(const std::function<QWidget *()> &build) {
+    PageTransition *transition = nullptr;
     if (_screen) {
         // Only a screen that was on show is seen leaving.
-        if (isVisible() && _screen->isVisible())
-            oldScreen = _screen->grab();
+        if (isVisible() && _screen->isVisible()) {
+            delete _transition;
+            _transition = transition = new PageTransition(_screen->grab(), this);
+            transition->stackUnder(_modal ? static_cast<QWidget *>(_modal) : _notice);
+        }
         // Hidden at once: the leaving screen takes no more input and is not drawn again.
         _screen->hide();
         _screen->deleteLater();
     }
+    QWidget *screen = build();
     _screen = screen;
     screen->setParent(this);
     screen->setGeometry(rect());
     screen->show();
     screen->lower(); // overlays (dialog, notice) stay above every screen
     screen->setEnabled(!_modal);
-    if (!oldScreen.isNull()) {
-        delete _transition;
-        _transition = new PageTransition(oldScreen, screen, this);
-        _transition->stackUnder(_modal ? static_cast<QWidget *>(_modal) : _notice);
-    }
+    if (transition)
+        transition->setNewScreen(screen);
 }
 
 void DrovikApp::openModal(QWidget *dialog) {

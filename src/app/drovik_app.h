@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 
 #include "app/page_transition.h"
 #include "kit/screen_host.h"
@@ -29,6 +30,10 @@ public:
 
     // Shows the screen in place of the current one, which is deleted: there is no way back.
     void replaceScreen(QWidget *screen);
+    // The same for the screen that `build` makes. The page transition sets out from the current
+    // screen's picture before the new screen is built, so that building it is not added to the
+    // transition's time (its first frame shows the old screen alone).
+    void replaceScreen(const std::function<QWidget *()> &build);
     QWidget *currentScreen() const override { return _screen; }
     // The page transition running now, if any.
     PageTransition *transition() const { return _transition; }
@@ -48,6 +53,9 @@ public:
     static void applyTheme();
     // The client's own artwork, in every size the desktop may ask for (16 to 256 px).
     static QIcon applicationIcon();
+    // Gives the process's windows that artwork. Reading its renditions takes a few milliseconds,
+    // which the process entry spends once the first screen's pause has begun.
+    static void applyIcon();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -123,6 +123,7 @@ int main(int argc, char *argv[]) {
                      [&platform] { platform.reset(); });
 
     DrovikApp window(services);
+    DrovikApp::applyIcon();
     prepareWindow(window);
     window.show();
     new BackingStoreWarmUp(window);

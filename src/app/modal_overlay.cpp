@@ -1,12 +1,18 @@
 #include "app/modal_overlay.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
+#include "kit/after_next_paint.h"
+#include "kit/end_on_time.h"
 #include "kit/theme.h"
 
 ModalOverlay::ModalOverlay(QWidget *dialog, QWidget *window)
@@ -29,7 +35,8 @@ void ModalOverlay::dismiss() {
     _dismissing = true;
     // A click on the fading dialog lands on the backdrop, which swallows it.
     _dialog->setAttribute(Qt::WA_TransparentForMouseEvents);
-    fade(_fade ? _fade->currentValue().toDouble() : 1.0, 0.0);
+    const auto *shown = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
+    fade(shown ? shown->opacity() : 1.0, 0.0);
     connect(_fade, &QVariantAnimation::finished, this, [this] {
         emit faded();
         deleteLater();
@@ -47,14 +54,26 @@ void ModalOverlay::fade(double from, double to) {
     _fade->setDuration(fadeMs);
     _fade->setStartValue(from);
     _fade->setEndValue(to);
-    connect(_fade, &QVariantAnimation::valueChanged, effect,
-            [effect](const QVariant &value) { effect->setOpacity(value.toDouble()); });
+    // Each step shows the fade as far as the steady clock has come since it began: the
+    // animation's own clock trails its steps by several milliseconds.
+    QElapsedTimer clock;
+    clock.start();
+    const auto step = [effect = QPointer(effect), clock, from, to] {
+        const double share = std::min(1.0, double(clock.nsecsElapsed()) / (fadeMs * 1e6));
+        if (effect)
+            effect->setOpacity(from + (to - from) * share);
+    };
+    connect(_fade, &QVariantAnimation::valueChanged, effect, step);
     connect(_fade, &QVariantAnimation::finished, this, [this, to] {
         // An opaque overlay needs no offscreen composition: drop the effect once faded in.
         if (to >= 1.0)
             setGraphicsEffect(nullptr);
     });
     _fade->start();
+    endOnTime(_fade);
+    // The animation's first step comes a whole step after its start; the fade's first step is
+    // drawn as soon as the window's frame before it is out.
+    runAfterNextPaint(window(), step);
 }
 
 void ModalOverlay::paintEvent(QPaintEvent *) {

@@ -4,6 +4,7 @@
 #include "auth/welcome_screen.h"
 #include "boot/boot_screen.h"
 #include "console/dashboard_screen.h"
+#include "console/menu_icons.h"
 
 using namespace std::chrono_literals;
 
@@ -21,17 +22,22 @@ Navigator::Navigator(DrovikApp &window, Services &services)
     , _services(services) {}
 
 void Navigator::start(QWidget *firstScreen) {
-    _show(firstScreen ? firstScreen : new BootScreen(_services));
+    _show([this, firstScreen]() -> QWidget * {
+        return firstScreen ? firstScreen : new BootScreen(_services);
+    });
 }
 
-void Navigator::_show(QWidget *screen) {
-    if (auto *boot = qobject_cast<BootScreen *>(screen))
-        _follow(boot);
-    else if (auto *welcome = qobject_cast<WelcomeScreen *>(screen))
-        _follow(welcome);
-    else if (auto *console = qobject_cast<DrovikDashboardScreen *>(screen))
-        _follow(console);
-    _window.replaceScreen(screen);
+void Navigator::_show(const std::function<QWidget *()> &build) {
+    _window.replaceScreen([this, &build] {
+        QWidget *screen = build();
+        if (auto *boot = qobject_cast<BootScreen *>(screen))
+            _follow(boot);
+        else if (auto *welcome = qobject_cast<WelcomeScreen *>(screen))
+            _follow(welcome);
+        else if (auto *console = qobject_cast<DrovikDashboardScreen *>(screen))
+            _follow(console);
+        return screen;
+    });
 }
 
 // A screen on its way out (replaced, waiting to be deleted) leads nowhere.
@@ -40,13 +46,18 @@ bool Navigator::_isCurrent(const QWidget *screen) const {
 }
 
 void Navigator::_follow(BootScreen *boot) {
+    // The boot's pause leaves time to decode the console menu's emoji, the bulk of building and
+    // picturing the console, so that the page transition can start as soon as the token is
+    // accepted. Only where a token is kept: on the welcome screen they would take memory.
+    connect(boot, &BootScreen::consoleLikely, this,
+            [boot] { MenuIcons::drawAhead(boot->devicePixelRatioF()); });
     connect(boot, &BootScreen::consoleReady, this, [this, boot](const ConsoleProfile &console) {
         if (_isCurrent(boot))
-            _show(new DrovikDashboardScreen(_services, console));
+            _show([this, console] { return new DrovikDashboardScreen(_services, console); });
     });
     connect(boot, &BootScreen::welcomeNeeded, this, [this, boot] {
         if (_isCurrent(boot))
-            _show(new WelcomeScreen);
+            _show([] { return new WelcomeScreen; });
     });
 }
 
@@ -60,7 +71,7 @@ void Navigator::_follow(WelcomeScreen *welcome) {
 void Navigator::_follow(DrovikDashboardScreen *console) {
     connect(console, &DrovikDashboardScreen::loggedOut, this, [this, console] {
         if (_isCurrent(console))
-            _show(new WelcomeScreen);
+            _show([] { return new WelcomeScreen; });
     });
     connect(console, &DrovikDashboardScreen::logoutFailed, this, [this, console] {
         if (_isCurrent(console))
@@ -88,5 +99,5 @@ void Navigator::_enterConsole(const ConsoleProfile &console, LoginCompletion::We
     if (welcome == LoginCompletion::Welcome::registration)
         _window.showNotice(QStringLiteral("СИНХРОНИЗАЦИЯ УСПЕШНА. ДОСТУП РАЗРЕШЕН."), 4s);
     _window.closeModal();
-    _show(new DrovikDashboardScreen(_services, console));
+    _show([this, console] { return new DrovikDashboardScreen(_services, console); });
 }

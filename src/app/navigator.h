@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 #include "auth/auth_modal.h"
 
 class BootScreen;
@@ -22,7 +24,8 @@ public:
     void start(QWidget *firstScreen = nullptr);
 
 private:
-    void _show(QWidget *screen);
+    // Replaces the screen with the one `build` makes, and follows that.
+    void _show(const std::function<QWidget *()> &build);
     bool _isCurrent(const QWidget *screen) const;
     void _follow(BootScreen *boot);
     void _follow(WelcomeScreen *welcome);

@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include "kit/after_next_paint.h"
+#include "kit/end_on_time.h"
+
 namespace {
 
 // The screen as it will look once laid out: texts that wrap to the width settle over a few
@@ -17,10 +20,9 @@ QPixmap settledPicture(QWidget *screen) {
 
 } // namespace
 
-PageTransition::PageTransition(const QPixmap &oldScreen, QWidget *newScreen, QWidget *window)
+PageTransition::PageTransition(const QPixmap &oldScreen, QWidget *window)
     : QWidget(window)
     , _oldScreen(oldScreen)
-    , _newScreen(settledPicture(newScreen))
     , _animation(new QVariantAnimation(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -35,6 +37,19 @@ PageTransition::PageTransition(const QPixmap &oldScreen, QWidget *newScreen, QWi
     show();
     raise();
     _animation->start();
+    endOnTime(_animation);
+    // The first frame shows the old screen alone, the new one still fully transparent: its
+    // picture is taken once that frame is on its way, well within the animation's first step.
+    runAfterNextPaint(this, [this] { _takeNewPicture(); });
+}
+
+void PageTransition::setNewScreen(QWidget *screen) {
+    _newScreenWidget = screen;
+}
+
+void PageTransition::_takeNewPicture() {
+    if (_newScreen.isNull() && _newScreenWidget)
+        _newScreen = settledPicture(_newScreenWidget);
 }
 
 void PageTransition::freezeAt(double progress) {
@@ -43,6 +58,8 @@ void PageTransition::freezeAt(double progress) {
 }
 
 void PageTransition::_setProgress(double progress) {
+    if (progress > 0)
+        _takeNewPicture();
     _progress = progress;
     update();
 }
@@ -50,6 +67,8 @@ void PageTransition::_setProgress(double progress) {
 void PageTransition::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.drawPixmap(rect(), _oldScreen);
+    if (_newScreen.isNull())
+        return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(_progress);
     const double scale = startScale + (1 - startScale) * _progress;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <chrono>
@@ -18,7 +19,11 @@ public:
     // The new screen's scale when it starts to appear.
     static constexpr double startScale = 0.85;
 
-    PageTransition(const QPixmap &oldScreen, QWidget *newScreen, QWidget *window);
+    PageTransition(const QPixmap &oldScreen, QWidget *window);
+
+    // The screen that fades in. It may come after the transition has set out, as long as it
+    // comes before the transition's first step.
+    void setNewScreen(QWidget *screen);
 
     // Stops the transition where it stands at the given progress (for pictures of it).
     void freezeAt(double progress);
@@ -28,9 +33,11 @@ protected:
 
 private:
     void _setProgress(double progress);
+    void _takeNewPicture();
 
     QPixmap _oldScreen;
-    QPixmap _newScreen;
+    QPointer<QWidget> _newScreenWidget;
+    QPixmap _newScreen; // taken before the new screen first shows through
     double _progress = 0;
     QVariantAnimation *_animation = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/boot_flow.h"
+#include "kit/after_next_paint.h"
 #include "kit/grid_background.h"
 #include "kit/labels.h"
 #include "kit/plain_label.h"
@@ -43,7 +44,12 @@ private:
 };
 
 BootScreen::BootScreen(Services &services, QWidget *parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+    , _flow(new BootFlow(services, this)) {
+    // Started before the widgets are built, which its pause then covers: nothing changes until
+    // the pause is over.
+    _flow->start();
+
     auto *column = new QWidget(this);
     column->setFixedWidth(500);
     auto *columnLayout = new QVBoxLayout(column);
@@ -76,7 +82,6 @@ BootScreen::BootScreen(Services &services, QWidget *parent)
     layers->addWidget(grid);
     TitleBar::attachTo(this);
 
-    _flow = new BootFlow(services, this);
     connect(_flow, &BootFlow::stateChanged, this, &BootScreen::_refresh);
     connect(_flow, &BootFlow::consoleReady, this, [this](const ConsoleProfile &console) {
         if (ScreenHost::isShown(this))
@@ -86,8 +91,12 @@ BootScreen::BootScreen(Services &services, QWidget *parent)
         if (ScreenHost::isShown(this))
             emit welcomeNeeded();
     });
+    connect(_flow, &BootFlow::consoleLikely, this, [this] {
+        if (ScreenHost::isShown(this))
+            emit consoleLikely();
+    });
     _refresh();
-    _flow->start();
+    runAfterNextPaint(this, [flow = _flow] { flow->askStoreAhead(); });
 }
 
 QString BootScreen::status() const {

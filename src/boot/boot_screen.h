@@ -29,6 +29,8 @@ signals:
     void consoleReady(const ConsoleProfile &console);
     // No token, or one the service refused.
     void welcomeNeeded();
+    // A token is kept: the console is likely to follow (see BootFlow::consoleLikely).
+    void consoleLikely();
 
 private:
     void _refresh();

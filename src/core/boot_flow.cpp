@@ -16,6 +16,30 @@ void BootFlow::start() {
     runDetached(_bootSequence());
 }
 
+void BootFlow::askStoreAhead() {
+    if (_storeAsked)
+        return;
+    _storeAsked = true;
+    _storeAnswer = _askStoreAndForecast();
+}
+
+QCoro::Task<SecureStorage::Answer> BootFlow::_askStoreAndForecast() {
+    QPointer<BootFlow> self(this);
+    const SecureStorage::Answer answer = co_await _services.storage.askForToken();
+    if (self && answer.value)
+        emit self->consoleLikely();
+    co_return answer;
+}
+
+QCoro::Task<SecureStorage::Answer> BootFlow::_takeStoreAnswer() {
+    _storeAsked = true;
+    if (!_storeAnswer)
+        return _services.storage.askForToken();
+    QCoro::Task<SecureStorage::Answer> answer = std::move(*_storeAnswer);
+    _storeAnswer.reset();
+    return answer;
+}
+
 void BootFlow::_setState(const QString &status, double progress) {
     _status = status;
     _progress = progress;
@@ -39,7 +63,7 @@ QCoro::Task<> BootFlow::_bootSequence() {
     _setState(QStringLiteral("[ ПРОВЕРКА ЛОКАЛЬНОГО СЕЙФА... ]"), 0.4);
     std::optional<QString> token;
     try {
-        token = co_await _services.storage.getToken();
+        token = co_await _services.storage.getToken(_takeStoreAnswer());
     } catch (const SecureStorageError &) {
         // An unreadable store is treated as an empty one; it is left as it is.
     }

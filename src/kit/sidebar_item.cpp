@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "kit/emoji_icon.h"
 #include "kit/icons.h"
 #include "kit/ink_overlay.h"
 #include "kit/theme.h"
@@ -38,6 +39,10 @@ SidebarItem::SidebarItem(const QString &icon, const QString &label, bool isActiv
         setCursor(Qt::PointingHandCursor);
 }
 
+void SidebarItem::drawIconAhead(const QString &icon, qreal devicePixelRatio) {
+    EmojiIcon::of(icon, emojiSize).drawAhead(devicePixelRatio);
+}
+
 void SidebarItem::setActive(bool isActive) {
     if (_isActive == isActive)
         return;
@@ -51,16 +56,16 @@ QFont SidebarItem::_labelFont() const {
 }
 
 SidebarItem::Geometry SidebarItem::geometryFor(QSize size) const {
-    const QFontMetrics iconMetrics(Theme::fontWithEmoji(emojiSize));
+    const QSize iconSize = EmojiIcon::of(_icon, emojiSize).size();
     const int left = barWidth + paddingX;
     const int right = size.width() - paddingX;
-    const int iconWidth = iconMetrics.horizontalAdvance(_icon);
+    const int iconWidth = iconSize.width();
     const int lockWidth = isLocked() ? lockSize : 0;
     const int labelLeft = left + iconWidth + iconGap;
     const int centre = size.height() / 2;
 
     Geometry g;
-    g.icon = QRect(left, centre - iconMetrics.height() / 2, iconWidth, iconMetrics.height());
+    g.icon = QRect(left, centre - iconSize.height() / 2, iconWidth, iconSize.height());
     g.label = QRect(labelLeft, paddingY, std::max(0, right - lockWidth - labelLeft),
                     std::max(0, size.height() - 2 * paddingY));
     if (isLocked())
@@ -135,9 +140,8 @@ void SidebarItem::paintEvent(QPaintEvent *) {
     InkOverlay::paint(painter, rect(), *this);
 
     const Geometry g = geometryFor(size());
-    painter.setFont(Theme::fontWithEmoji(emojiSize));
     painter.setPen(Theme::terminalGreen);
-    painter.drawText(g.icon, Qt::AlignCenter, _icon);
+    EmojiIcon::of(_icon, emojiSize).paint(painter, g.icon);
 
     painter.setPen(_isActive ? Theme::cyan : Theme::terminalGreen);
     WrappedText::paint(painter, g.label, _labelFont(), text(), Qt::AlignLeft);

@@ -22,6 +22,9 @@ public:
     SidebarItem(const QString &icon, const QString &label, bool isActive, int requiredLevel,
                 int userLevel, QWidget *parent = nullptr);
 
+    // Decodes an entry's emoji ahead of the first entry that shows it (see EmojiIcon).
+    static void drawIconAhead(const QString &icon, qreal devicePixelRatio);
+
     QString icon() const { return _icon; }
     QString label() const { return text(); }
     bool isActive() const { return _isActive; }

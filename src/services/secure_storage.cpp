@@ -57,13 +57,26 @@ SecureStorage::SecureStorage(std::unique_ptr<SecureStoreBackend> backend, QStrin
     , _refusalMarkerPath(std::move(refusalMarkerPath)) {}
 
 QCoro::Task<std::optional<QString>> SecureStorage::getToken() {
-    std::optional<QString> token;
+    co_return co_await getToken(askForToken());
+}
+
+QCoro::Task<SecureStorage::Answer> SecureStorage::askForToken() {
+    Answer answer;
     try {
-        token = co_await _backend->read(tokenKey);
+        answer.value = co_await _backend->read(tokenKey);
     } catch (const SecureStorageError &error) {
-        reportFailure("read", error);
-        throw;
+        answer.failure = error;
     }
+    co_return answer;
+}
+
+QCoro::Task<std::optional<QString>> SecureStorage::getToken(QCoro::Task<Answer> asked) {
+    const Answer answer = co_await std::move(asked);
+    if (answer.failure) {
+        reportFailure("read", *answer.failure);
+        throw *answer.failure;
+    }
+    const std::optional<QString> &token = answer.value;
     if (!token || !isRefused(_refusalMarkerPath, *token))
         co_return token;
     try {

@@ -40,6 +40,18 @@ public:
     // that says it removed, a write that failed after all) is refused here: it is removed if the
     // store now lets it, and yields absent either way.
     QCoro::Task<std::optional<QString>> getToken();
+
+    // The store's answer to a read of the token, asked for before the token is wanted: its value
+    // or why the read failed. Nothing is reported or acted on until getToken takes it.
+    struct Answer {
+        std::optional<QString> value;
+        std::optional<SecureStorageError> failure;
+    };
+    // Asks the store now; never throws. A task dropped unawaited still ends on its own.
+    QCoro::Task<Answer> askForToken();
+    // getToken() on an answer asked for earlier: the failure is reported and a refused token is
+    // handled now, as if the store had been asked now.
+    QCoro::Task<std::optional<QString>> getToken(QCoro::Task<Answer> asked);
     // A write that fails refuses the token from then on, in case the store kept it after all.
     QCoro::Task<> saveToken(QString token);
     // A removal that fails refuses `storedValue` from then on, so that the next start does not

@@ -16,8 +16,10 @@ public:
     bool failRemovals = false;
     std::chrono::milliseconds writeTime{0};
     int writesDone = 0;
+    int reads = 0; // every read asked for, failed ones included
 
     QCoro::Task<std::optional<QString>> read(QString key) override {
+        ++reads;
         if (failReads)
             throw SecureStorageError("read refused");
         co_return values.contains(key) ? std::optional(values.value(key)) : std::nullopt;
