@@ -152,17 +152,18 @@ printf '| %s | %s MB | – | – | – | – | %s | %s |\n' "PSS growth over the
 daily_d="$(median daily drovik)"
 if [ -n "$daily_d" ] && [ -n "$daily_limit" ]; then
     keyring_d="$(median keyring_read drovik)"
-    rest="$(awk -v d="$daily_d" -v l="$daily_limit" -v k="${keyring_d:-0}" \
-        'BEGIN { printf "%.0f", d - l - k }')"
+    rest="$(awk -v d="$daily_d" -v l="$daily_limit" 'BEGIN { printf "%.0f", d - l }')"
     whole() { awk -v v="$1" 'BEGIN { printf "%.0f", v }'; }
     cat <<DAILY
 
 **Where the daily path's time goes** (medians): of $(whole "$daily_d") ms from exec to the
-console's first frame, 500 ms are the boot's pause (it starts as the boot screen is made, before
-its first frame, which came at $(whole "$(median daily_first_frame drovik)") ms), $(whole "$version_d") ms the version check and
-$(whole "$login_d") ms auto_login as each takes alone, $(whole "${keyring_d:-0}") ms the token's read from the secret store
-alone, and 300 ms the page transition; $rest ms are left: the process's start up to the boot
-screen, the console made and pictured for the transition, and the frame after it. The client's
+console's first frame, 500 ms are the boot's pause (it starts as the boot screen's state is made,
+before its first frame, which came at $(whole "$(median daily_first_frame drovik)") ms), $(whole "$version_d") ms the version check and
+$(whole "$login_d") ms auto_login as each takes alone, and 300 ms the page transition; $rest ms are left:
+the process's start up to the pause, what the two calls take in the client beyond their time
+alone, the console made up to the transition's start, and the console's own first frame after
+it. The token's read from the secret store ($(whole "${keyring_d:-0}") ms alone) is asked for during the pause
+and is not on the path. The client's
 CPU time up to then was $(median daily_cpu drovik) ms; the profile of one such start is in
 \`bench/results/latest-profile.txt\`.
 DAILY
