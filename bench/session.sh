@@ -199,6 +199,14 @@ run_cold() { # SUBJECT PROGRAM
     finish
 }
 
+# One unrecorded start of PROGRAM up to its first frame, which brings what it reads back into the
+# page cache.
+warm_up() { # PROGRAM
+    probed --mark boot "$center_band" 'cyan>=300' -- "${pinned[@]}" "$1"
+    mark boot >/dev/null || { finish; return 1; }
+    finish
+}
+
 # Sets banner_size from the client's pulsing banner, for the floor and the peer to copy.
 banner_size=""
 # Registers LOGIN at level 5 and keeps its token, so that the client's next start logs in.
@@ -352,6 +360,8 @@ for round in $(seq "$rounds"); do
         "$operator" forget || say "round $round: the kept token stays"
         run_cold drovik "$client" || say "round $round: no cold start of the client"
         run_cold floor "$floor" || say "round $round: no cold start of the floor"
+        # The floor's cold start emptied the cache of what only the client reads.
+        warm_up "$client" || say "round $round: the client's files may not be in the cache"
     fi
     run_client_welcome || say "round $round: no welcome-screen figures"
     run_floor || say "round $round: no floor figures"
@@ -405,6 +415,38 @@ daily_profile() {
     } >"$profile"
 }
 
+# A CPU profile of the pulse over the idle time, the client's banner and then the floor's
+# rectangle of its size, added to PROFILE: the share of each library and the leading functions.
+pulse_profiles() {
+    enrol_operator benchpulse || return 1
+    daily_path 1x || { finish; return 1; }
+    local banner
+    banner="$(open_legal_module)" || { finish; return 1; }
+    banner_size="$(box_size "${banner#* }")"
+    pulse_profile drovik "the client's banner ($banner_size)" || { finish; return 1; }
+    finish
+    probed --settle "$settle_ms" --mark pulse "$center_band" 'red>=400' -- \
+        "${pinned[@]}" "$floor" --pulse "$banner_size"
+    mark pulse >/dev/null || { finish; return 1; }
+    pulse_profile floor "the floor's rectangle of that size"
+    finish
+}
+
+pulse_profile() { # SUBJECT WHAT
+    local data="$work/pulse-$1.perf.data"
+    perf record -q -e cpu-clock -F 2000 -o "$data" -p "$target_pid" -- sleep "$idle_seconds" \
+        2>/dev/null || return 1
+    {
+        echo
+        echo "The pulse of $2 under perf record -e cpu-clock -F 2000 for $idle_seconds s," \
+            "pinned to cores $cores."
+        perf report -i "$data" --stdio --sort dso --percent-limit 1 2>/dev/null |
+            grep -v '^#' | grep -v '^$'
+        perf report -i "$data" --stdio --sort dso,sym --percent-limit 1 2>/dev/null |
+            grep -v '^#' | grep -v '^$'
+    } >>"$profile"
+}
+
 round=0
 if can_drop_caches; then
     for subject in drovik:"$client" floor:"$floor"; do
@@ -413,6 +455,7 @@ if can_drop_caches; then
     done
 fi
 daily_profile || say "no profile of the daily path"
+pulse_profiles || say "no profile of the pulse"
 
 # Once, after the rounds: a long session in the client's window against the same service. The
 # soak prints its PSS after the first rounds of each action and after all of them.

@@ -38,8 +38,11 @@ proc_memory_kb() {
                 END { print pss + 0, uss + 0, dirty + 0 }'
 }
 
-# "pid cpu-ticks wake-ups" per process of the tree: user plus system time in clock ticks, and
-# the voluntary context switches of all its threads (each one a sleep that something woke).
+# "pid cpu-ticks wake-ups cpu-ns" per process of the tree: user plus system time in clock ticks
+# (threads that ended included), the voluntary context switches of all its threads (each one a
+# sleep that something woke), and the time its live threads spent on a CPU in nanoseconds, as the
+# scheduler counts it: a tick is 10 ms, as coarse as the gap between two subjects over a few
+# seconds.
 proc_snapshot() {
     local pid line
     for pid in $(proc_tree "$1"); do
@@ -47,25 +50,27 @@ proc_snapshot() {
         line="${line##*) }"
         set -- $line
         echo "$pid $((${12} + ${13})) $(cat /proc/"$pid"/task/*/status 2>/dev/null |
-            awk '/^voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }')"
+            awk '/^voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }') $(
+            cat /proc/"$pid"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { print n + 0 }')"
     done
 }
 
-# Watches the tree for SECONDS and prints "cpu-ms wake-ups" spent in that time. Processes born
-# meanwhile count in full; those that end meanwhile are lost.
+# Watches the tree for SECONDS and prints "cpu-ms wake-ups" spent in that time, the CPU time from
+# the scheduler's nanoseconds. Processes and threads born meanwhile count in full; those that end
+# meanwhile are lost.
 proc_usage_over() {
     local root="$1" seconds="$2" before
     before="$(proc_snapshot "$root")"
     sleep "$seconds"
-    proc_snapshot "$root" | awk -v hz="$(getconf CLK_TCK)" -v before="$before" '
+    proc_snapshot "$root" | awk -v before="$before" '
         BEGIN {
             n = split(before, lines, "\n")
             for (i = 1; i <= n; i++) {
                 split(lines[i], f, " ")
-                ticks[f[1]] = f[2]
                 wakes[f[1]] = f[3]
+                ns[f[1]] = f[4]
             }
         }
-        { cpu += $2 - ticks[$1]; woken += $3 - wakes[$1] }
-        END { printf "%d %d\n", cpu * 1000 / hz, woken }'
+        { woken += $3 - wakes[$1]; cpu += $4 - ns[$1] }
+        END { printf "%d %d\n", cpu / 1000000, woken }'
 }

@@ -165,7 +165,8 @@ alone, the console made up to the transition's start, and the console's own firs
 it. The token's read from the secret store ($(whole "${keyring_d:-0}") ms alone) is asked for during the pause
 and is not on the path. The client's
 CPU time up to then was $(median daily_cpu drovik) ms; the profile of one such start is in
-\`bench/results/latest-profile.txt\`.
+\`bench/results/latest-profile.txt\`, and after it the profiles of the banner's pulse and of the
+floor's rectangle.
 DAILY
 fi
 
@@ -210,8 +211,10 @@ The floor is `bench/baseline`: a bare frameless 1280×720 Qt Widgets window with
 for the pulse a plain rectangle of the banner's size pulsing on the same curve; the console's PSS
 is compared with the floor's window. Chromium runs `bench/chromium/welcome.html` as an app
 window; its first frame is its welcome look, and its figures cover all its processes. Times are
-from exec to the first screen grab (every 5 ms) that shows the content. CPU is user plus system
-time from `/proc/<pid>/stat` (10 ms ticks); wake-ups are the voluntary context switches of all
+from exec to the first screen grab (every 5 ms) that shows the content. CPU over the idle and the pulse's
+10 s is the time the threads ran as the scheduler counts it (`/proc/<pid>/task/*/schedstat`, in
+nanoseconds); the CPU time up to the console is user plus system time from `/proc/<pid>/stat`
+(10 ms ticks), which keeps the threads that ended; wake-ups are the voluntary context switches of all
 threads; PSS and USS are from `/proc/<pid>/smaps_rollup`. Both move with what else runs on the
 machine: PSS splits each library page among the processes that map it, and USS counts the pages
 no other process maps. The soak (`bench/soak`, once per run) drives the client's window against
