@@ -25,8 +25,21 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=
 # no window needs to appear while the prefix is made
 unset DISPLAY WAYLAND_DISPLAY
 
-wine wineboot -i >/dev/null 2>&1
-wineserver -w
+# Wine's own output is kept out of the way, and shown when a step fails.
+quietly() {
+  local log status=0
+  log=$(mktemp)
+  "$@" >"$log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "wine-prefix: \"$*\" failed with status $status:" >&2
+    tail -n 20 "$log" >&2
+  fi
+  rm -f "$log"
+  return "$status"
+}
+
+quietly wine wineboot -i
+quietly wineserver -w
 
 # Windows ships "Courier New"; Liberation Mono has its metrics and Cyrillic. Its files are put
 # in the prefix under that family name, so that every font engine finds them (the FreeType
@@ -67,8 +80,8 @@ reg=$dir/drive_c/fonts.reg
   printf '"Courier New Italic (TrueType)"="couri.ttf"\r\n'
   printf '"Courier New Bold Italic (TrueType)"="courbi.ttf"\r\n'
 } >"$reg"
-wine regedit /S 'C:\fonts.reg' >/dev/null 2>&1
+quietly wine regedit /S 'C:\fonts.reg'
 rm -f "$reg"
-wineserver -w
+quietly wineserver -w
 
 echo "$dir"

@@ -14,7 +14,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/../support/script_test.sh"
 . "$here/../support/x_session.sh"
 start_x_session "$work"
-WINEPREFIX="$("$make_prefix" "$work/wine")"
+WINEPREFIX="$("$make_prefix" "$work/wine")" || fail "no Wine prefix in $work/wine"
 export WINEPREFIX
 # The prefix's own processes end with the test.
 trap 'wineserver -k 2>/dev/null || true; end_script_test' EXIT

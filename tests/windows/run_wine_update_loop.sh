@@ -21,7 +21,7 @@ openssl x509 -checkend 0 -noout -in "$loop/trusted-ca.pem" >/dev/null ||
 . "$here/../support/script_test.sh"
 . "$here/../support/x_session.sh"
 start_x_session "$work"
-WINEPREFIX="$("$make_prefix" "$work/wine")"
+WINEPREFIX="$("$make_prefix" "$work/wine")" || fail "no Wine prefix in $work/wine"
 export WINEPREFIX WINEDEBUG=-all
 trap 'wineserver -k 2>/dev/null || true; end_script_test' EXIT
 
