@@ -219,9 +219,7 @@ run_client_console() {
     enrol_operator "bench$round" || return 1
     daily_path 1x || { finish; return 1; }
     settled_figures drovik console
-    local banner
-    banner="$(open_legal_module)" || { finish; return 1; }
-    banner_size="$(box_size "${banner#* }")"
+    show_banner || { finish; return 1; }
     read -r cpu wakeups < <(proc_usage_over "$target_pid" "$idle_seconds")
     record pulse_cpu drovik "$cpu"
     record pulse_wakeups drovik "$wakeups"
@@ -305,10 +303,22 @@ open_legal_module() {
     return 1
 }
 
-run_floor_pulse() {
+# Opens the legal contract in the running client and sets banner_size from its banner.
+show_banner() {
+    local banner
+    banner="$(open_legal_module)" || return 1
+    banner_size="$(box_size "${banner#* }")"
+}
+
+# Starts the floor's rectangle of the banner's size and waits through a whole pulse of it.
+start_floor_pulse() {
     probed --settle "$settle_ms" --mark pulse "$center_band" 'red>=400' -- \
         "${pinned[@]}" "$floor" --pulse "$banner_size"
-    mark pulse >/dev/null || { finish; return 1; }
+    mark pulse >/dev/null
+}
+
+run_floor_pulse() {
+    start_floor_pulse || { finish; return 1; }
     read -r cpu wakeups < <(proc_usage_over "$target_pid" "$idle_seconds")
     record pulse_cpu floor "$cpu"
     record pulse_wakeups floor "$wakeups"
@@ -419,15 +429,18 @@ daily_profile() {
 # rectangle of its size, added to PROFILE: the share of each library and the leading functions.
 pulse_profiles() {
     enrol_operator benchpulse || return 1
-    daily_path 1x || { finish; return 1; }
-    local banner
-    banner="$(open_legal_module)" || { finish; return 1; }
-    banner_size="$(box_size "${banner#* }")"
-    pulse_profile drovik "the client's banner ($banner_size)" || { finish; return 1; }
+    # The way to the console is measured in the rounds; its figures here are not kept.
+    local samples_kept="$samples" status=0
+    samples="/dev/null"
+    if daily_path 1x && show_banner; then
+        pulse_profile drovik "the client's banner ($banner_size)" || status=1
+    else
+        status=1
+    fi
+    samples="$samples_kept"
     finish
-    probed --settle "$settle_ms" --mark pulse "$center_band" 'red>=400' -- \
-        "${pinned[@]}" "$floor" --pulse "$banner_size"
-    mark pulse >/dev/null || { finish; return 1; }
+    [ "$status" -eq 0 ] || return 1
+    start_floor_pulse || { finish; return 1; }
     pulse_profile floor "the floor's rectangle of that size"
     finish
 }
