@@ -2,6 +2,7 @@
 // that do not fit, the installer download, and the built program with its options.
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -10,11 +11,16 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "bounded_tcp_server.h"
 #include "connection_limits.h"
@@ -159,6 +165,34 @@ struct LogCapture {
     }
 };
 
+// Starts the built program on a free loopback port and returns the address it listens on, or
+// nothing when it did not say. What it wrote to its log meanwhile is added to output.
+QString startProgram(QProcess &program, const QStringList &arguments, QString &output) {
+    program.start(QStringLiteral(DEVSERVICE_BINARY),
+                  arguments + QStringList{QStringLiteral("--port"), QStringLiteral("0")});
+    if (!program.waitForStarted())
+        return {};
+    static const QRegularExpression listening(
+        QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
+    QRegularExpressionMatch match;
+    (void)QTest::qWaitFor(
+        [&] {
+            output += QString::fromUtf8(program.readAllStandardError());
+            return (match = listening.match(output)).hasMatch();
+        },
+        10000);
+    return match.captured(1);
+}
+
+// The peak of a process's resident memory, in bytes; 0 when it cannot be read.
+qint64 peakResidentBytes(qint64 processId) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(processId));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    static const QRegularExpression peak(QStringLiteral("VmHWM:\\s+(\\d+) kB"));
+    return peak.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong() * 1024;
+}
+
 } // namespace
 
 class TestDevServiceHttp : public QObject {
@@ -187,6 +221,7 @@ private slots:
     void connectionClosesAfterReplyWhenAsked();
     void newConnectionTakesTheIdlestPlace();
     void connectionsBeingAnsweredAreNotCut();
+    void refusedBodyIsDroppedAsItIsDrained();
 
     void programSetsLevels();
     void programServesOnLoopbackWithClientVersion();
@@ -647,6 +682,64 @@ void TestDevServiceHttp::connectionsBeingAnsweredAreNotCut() {
     }
 }
 
+// A head that arrives in parts has been begun by the HTTP server when the guard refuses it; the
+// body sent after the refusal must still be dropped as it is read, not kept in the service.
+void TestDevServiceHttp::refusedBodyIsDroppedAsItIsDrained() {
+    QProcess program;
+    QString output;
+    const QString address = startProgram(
+        program, {QStringLiteral("--db"), f->folder.filePath(QStringLiteral("drained.sqlite"))},
+        output);
+    QVERIFY2(!address.isEmpty(), qPrintable(output));
+    const auto stopProgram = qScopeGuard([&program] {
+        program.kill();
+        program.waitForFinished(10000);
+    });
+    const qint64 peakBefore = peakResidentBytes(program.processId());
+    QVERIFY(peakBefore > 0);
+
+    // A plain socket: it goes on sending after the service has ended its side, as a client may.
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(client >= 0);
+    const auto closeClient = qScopeGuard([client] { ::close(client); });
+    const timeval second{1, 0};
+    ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &second, sizeof second);
+    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &second, sizeof second);
+    sockaddr_in service{};
+    service.sin_family = AF_INET;
+    service.sin_port = htons(quint16(QUrl(address).port()));
+    service.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QVERIFY(::connect(client, reinterpret_cast<const sockaddr *>(&service), sizeof service) == 0);
+    const auto sendBytes = [client](const QByteArray &bytes) {
+        return ::send(client, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+    };
+    QVERIFY(sendBytes("POST /register HTTP/1.1\nHost: 127.0.0.1\n") > 0);
+    // Only time tells that the service has read the first part before the second comes.
+    QTest::qWait(200);
+    constexpr qint64 declared = 30'000'000;
+    QVERIFY(sendBytes("Content-Length: " + QByteArray::number(declared) + "\n\n") > 0);
+    const QByteArray chunk(64 * 1024, 'x');
+    qint64 sent = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (sent < declared && clock.elapsed() < 10000) {
+        const ssize_t taken = sendBytes(chunk);
+        if (taken <= 0)
+            break;
+        sent += taken;
+    }
+    QByteArray answer(4096, '\0');
+    const ssize_t received = ::recv(client, answer.data(), size_t(answer.size()), 0);
+    answer.truncate(std::max<qsizetype>(0, received));
+    QVERIFY2(answer.startsWith("HTTP/1.1 413 "), answer.constData());
+    // The drain goes on taking the body: one that stalls leaves the client hanging.
+    QVERIFY2(sent >= 8'000'000, qPrintable(QStringLiteral("%1 bytes taken").arg(sent)));
+    // Kept, the body would raise the peak by about what was sent; dropped, by next to nothing.
+    const qint64 growth = peakResidentBytes(program.processId()) - peakBefore;
+    QVERIFY2(growth < sent / 4,
+             qPrintable(QStringLiteral("peak +%1 bytes for %2 sent").arg(growth).arg(sent)));
+}
+
 void TestDevServiceHttp::programSetsLevels() {
     const auto run = [this](const QStringList &arguments) {
         QProcess program;
@@ -695,21 +788,16 @@ void TestDevServiceHttp::programServesOnLoopbackWithClientVersion() {
         limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 256);
         setrlimit(RLIMIT_NOFILE, &limit);
     });
-    program.start(QStringLiteral(DEVSERVICE_BINARY),
-                  {QStringLiteral("--db"), f->folder.filePath(QStringLiteral("served.sqlite")),
-                   QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--verbose"),
-                   QStringLiteral("--digest-threads"), QStringLiteral("3"),
-                   QStringLiteral("--token-days"), QStringLiteral("7"),
-                   QStringLiteral("--public-url"), QStringLiteral("https://devbox.example:8443/")});
-    QVERIFY(program.waitForStarted());
-    static const QRegularExpression listening(
-        QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
     QString output;
-    QRegularExpressionMatch match;
-    QTRY_VERIFY_WITH_TIMEOUT((output += QString::fromUtf8(program.readAllStandardError()),
-                              (match = listening.match(output)).hasMatch()),
-                             10000);
-    const ApiService client(match.captured(1));
+    const QString address = startProgram(
+        program,
+        {QStringLiteral("--db"), f->folder.filePath(QStringLiteral("served.sqlite")),
+         QStringLiteral("--verbose"), QStringLiteral("--digest-threads"), QStringLiteral("3"),
+         QStringLiteral("--token-days"), QStringLiteral("7"), QStringLiteral("--public-url"),
+         QStringLiteral("https://devbox.example:8443/")},
+        output);
+    QVERIFY2(!address.isEmpty(), qPrintable(output));
+    const ApiService client(address);
     QVERIFY2(output.contains(QStringLiteral("3 digest threads")), qPrintable(output));
     // Connections run out at the service's cap, not at a login shell's descriptor limit.
     QFile limits(QStringLiteral("/proc/%1/limits").arg(program.processId()));

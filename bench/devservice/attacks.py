@@ -123,12 +123,13 @@ def register(port, login):
 
 
 def enrol(port, login):
+    """Registers and confirms an operator; returns the token the confirmation hands out."""
     secret = register(port, login)
-    status, _, _, _ = exchange(port, "POST", "/register/verify",
-                               {"login": login, "code": totp(secret, time.time())})
+    status, _, body, _ = exchange(port, "POST", "/register/verify",
+                                  {"login": login, "code": totp(secret, time.time())})
     if status != 200:
         raise SystemExit(f"confirming {login} answered {status}")
-    return secret
+    return body["token"]
 
 
 def percentile(values, share):
@@ -296,16 +297,22 @@ def connections(service):
 
 
 def listing(service):
-    enrol(service.port, "confirmed1")
+    token = enrol(service.port, "confirmed1")
+    enrol(service.port, "confirmed2")
     register(service.port, "pending2")
     verify = [exchange(service.port, "POST", "/register/verify",
                        {"login": login, "code": "000000"})[0]
               for login in ("unknown9", "pending2", "confirmed1")]
-    accept = [exchange(service.port, "POST", "/legal/accept", {"username": login})[0]
-              for login in ("unknown9", "confirmed1")]
+    accept = {}
+    for signer, headers in (("no token", {}),
+                            ("confirmed1's token", {"Authorization": f"Bearer {token}"})):
+        accept[signer] = [exchange(service.port, "POST", "/legal/accept", {"username": login},
+                                   headers)[0]
+                          for login in ("unknown9", "pending2", "confirmed2")]
     return (f"register/verify with a wrong code for unknown / unconfirmed / confirmed: "
-            f"{' / '.join(map(str, verify))}; legal/accept for unknown / confirmed: "
-            f"{' / '.join(map(str, accept))}")
+            f"{' / '.join(map(str, verify))}; legal/accept for unknown / unconfirmed / another "
+            f"confirmed, " + "; ".join(f"{signer}: {' / '.join(map(str, statuses))}"
+                                       for signer, statuses in accept.items()))
 
 
 def logs(service):
