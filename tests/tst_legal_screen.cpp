@@ -1,4 +1,5 @@
 #include <QBackingStore>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -522,14 +523,36 @@ private slots:
             else
                 release();
         };
+        // What the window system sends while the press lasts, from fromMs to toMs after it began:
+        // for a held key, its auto-repeat (X11's default: after 660 ms, 25 pairs a second); for
+        // the pointer, small movements inside the button.
+        const auto heldOn = [&](int fromMs, int toMs) {
+            const int firstRepeatMs = 660;
+            const int repeatEveryMs = 40;
+            for (int atMs = std::max(fromMs, firstRepeatMs); atMs < toMs; atMs += repeatEveryMs) {
+                if (bySpace) {
+                    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ", true);
+                    QKeyEvent down(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+                    QCoreApplication::sendEvent(button(), &up);
+                    QCoreApplication::sendEvent(button(), &down);
+                } else {
+                    const QPoint nudge((atMs / repeatEveryMs) % 2 ? 3 : -3, 0);
+                    QTest::mouseMove(button(), button()->rect().center() + nudge);
+                }
+            }
+        };
 
         hold();
         const int thresholdMs = 1960;
+        heldOn(0, thresholdMs);
         runTo(thresholdMs);
         QVERIFY(signing()->isSigning());
         QTRY_VERIFY(!signing()->isSigning());
         QCOMPARE(lines.count(attemptLine), 2);
         // Still held: the fill runs back all the same, for as long as the press lasts.
+        QVERIFY(button()->isHeld());
+        QCOMPARE(run()->endValue().toDouble(), 0.0);
+        heldOn(thresholdMs, releasedAtMs);
         QVERIFY(button()->isHeld());
         QCOMPARE(run()->endValue().toDouble(), 0.0);
         runTo(std::min(releasedAtMs - thresholdMs, run()->duration()));
