@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "core/logout.h"
+#include "services/diagnostic_output.h"
 #include "test_services.h"
 
 Q_DECLARE_METATYPE(LogoutResult)
@@ -9,7 +10,15 @@ Q_DECLARE_METATYPE(LogoutResult)
 class TestLogout : public QObject {
     Q_OBJECT
 
+    QStringList printed;
+
 private slots:
+    void init() {
+        printed.clear();
+        setDiagnosticSink([this](const QString &line) { printed << line; });
+    }
+    void cleanup() { setDiagnosticSink({}); }
+
     // The console leaves only when the token is really gone: a store that refuses keeps both.
     void logout_data() {
         QTest::addColumn<bool>("storeRefuses");
@@ -26,6 +35,10 @@ private slots:
         store->failRemovals = storeRefuses;
         QCOMPARE(QCoro::waitFor(::logout(services.storage, QStringLiteral("token-1"))), result);
         QCOMPARE(store->values.contains(SecureStorage::tokenKey), storeRefuses);
+        // One diagnostic line says why the store failed.
+        QCOMPARE(printed, storeRefuses ? QStringList{"[DEBUG_DROVIK] ХРАНИЛИЩЕ КЛЮЧЕЙ: remove: "
+                                                     "removal refused"}
+                                       : QStringList());
         // Whatever the store did, the next start never logs in with this token; while the store
         // still refuses the removal, it stays where it is.
         QCOMPARE(QCoro::waitFor(services.storage.getToken()), std::nullopt);
@@ -53,6 +66,7 @@ private slots:
             co_return false;
         }(services.storage));
         QVERIFY(refused);
+        QCOMPARE(printed, QStringList{"[DEBUG_DROVIK] ХРАНИЛИЩЕ КЛЮЧЕЙ: write: write refused"});
         store->failWrites = false;
         store->values.insert(SecureStorage::tokenKey, QStringLiteral("t")); // it was, after all
         QCOMPARE(QCoro::waitFor(services.storage.getToken()), std::nullopt);
