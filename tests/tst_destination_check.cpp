@@ -5,11 +5,34 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "fake_service.h"
 #include "services/avatar_source.h"
 #include "services/destination_check.h"
 #include "services/installer_download.h"
 
 Q_DECLARE_METATYPE(AddressReach)
+
+namespace {
+
+// A listener on every address of this machine that counts the connections that reach it.
+class CountingListener {
+public:
+    bool listen() {
+        QObject::connect(&_server, &QTcpServer::newConnection, &_server, [this] {
+            ++connections;
+            delete _server.nextPendingConnection();
+        });
+        return _server.listen(QHostAddress::Any);
+    }
+    quint16 port() const { return _server.serverPort(); }
+
+    int connections = 0;
+
+private:
+    QTcpServer _server;
+};
+
+} // namespace
 
 class TestDestinationCheck : public QObject {
     Q_OBJECT
@@ -106,14 +129,9 @@ private slots:
     void localListenerIsNeverReached() {
         QFETCH(QString, address);
         const QUrl service(QStringLiteral("https://service.example"));
-        QTcpServer listener;
-        QVERIFY(listener.listen(QHostAddress::Any));
-        int connections = 0;
-        connect(&listener, &QTcpServer::newConnection, this, [&] {
-            ++connections;
-            delete listener.nextPendingConnection();
-        });
-        const QUrl url(address.arg(listener.serverPort()));
+        CountingListener listener;
+        QVERIFY(listener.listen());
+        const QUrl url(address.arg(listener.port()));
         QVERIFY(!QCoro::waitFor(AvatarSource::fetch(url, service)));
         QTemporaryDir folder;
         const DownloadOutcome download = QCoro::waitFor(
@@ -121,7 +139,40 @@ private slots:
         QVERIFY(!download.completed);
         // Only time shows that no connection is on its way to the listener.
         QTest::qWait(100);
-        QCOMPARE(connections, 0);
+        QCOMPARE(listener.connections, 0);
+    }
+
+    // A redirect is checked where it leads, as the first address is. The service here is on
+    // loopback, so this machine is reached through an address that is never allowed: the
+    // unspecified one, which Linux connects to this machine.
+    void redirectToThisMachineIsNeverFollowed_data() {
+        QTest::addColumn<QString>("location");
+        QTest::newRow("unspecified address") << "https://0.0.0.0:%1/setup.exe";
+        QTest::newRow("unspecified, as one number") << "https://0:%1/setup.exe";
+    }
+    void redirectToThisMachineIsNeverFollowed() {
+        QFETCH(QString, location);
+        CountingListener listener;
+        QVERIFY(listener.listen());
+        FakeService service;
+        const QByteArray redirect = location.arg(listener.port()).toUtf8();
+        ScriptedReply moved;
+        moved.writeRaw = [redirect](QTcpSocket *socket) {
+            socket->write("HTTP/1.1 302 Found\r\nLocation: " + redirect +
+                          "\r\nContent-Length: 0\r\n\r\n");
+        };
+        service.script(QStringLiteral("/latest"), moved);
+        QTemporaryDir folder;
+        const DownloadOutcome download = QCoro::waitFor(downloadToFile(
+            QUrl(service.baseUrl() + QStringLiteral("/latest")), QUrl(service.baseUrl()),
+            folder.filePath(QStringLiteral("setup.exe")), {}));
+        // Only time shows that no connection is on its way to the listener.
+        QTest::qWait(100);
+        QCOMPARE(listener.connections, 0);
+        QCOMPARE(service.requests().size(), 1);
+        QVERIFY(!download.completed);
+        QVERIFY2(download.failure.contains(QStringLiteral("refusing an address of this machine")),
+                 qPrintable(download.failure));
     }
 };
 
