@@ -12,6 +12,7 @@
 #include <wincred.h>
 
 #include "platform/instance_lock.h"
+#include "platform/private_folder.h"
 #include "platform/single_instance.h"
 #include "platform/windows/owner_only_access.h"
 #include "platform/windows/windows_platform.h"
@@ -119,6 +120,24 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         QVERIFY2(!QFileInfo::exists(path), "the folder outlived the platform");
+    }
+
+    // A client ended without its clean-up (killed, or the session ended under it) leaves its
+    // download folder behind; the next start removes that one and nothing else of the prefix.
+    void aLaterStartRemovesStaleDownloadFolders() {
+        QTemporaryDir parent;
+        const QString stale = makeOwnerOnlyFolder(parent.path(), QStringLiteral("drovik-"));
+        QVERIFY(!stale.isEmpty());
+        QVERIFY(QFile(stale + QStringLiteral("/drovik_setup.exe.part")).open(QIODevice::WriteOnly));
+        const QString otherTool = parent.filePath(QStringLiteral("drovik-cache.Ab12Cd"));
+        QVERIFY(QDir().mkdir(otherTool));
+        const QString file = parent.filePath(QStringLiteral("drovik-Ab12Cd"));
+        QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+
+        QCOMPARE(PrivateFolder::removeStale(parent.path()), 1);
+        QVERIFY(!QFileInfo::exists(stale));
+        QVERIFY(QFileInfo(otherTool).isDir());
+        QVERIFY(QFileInfo(file).isFile());
     }
 
     void aFileWithoutASignatureIsRefused() {
