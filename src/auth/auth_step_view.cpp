@@ -16,8 +16,10 @@ const QString retryStoreCaption = QStringLiteral("[ ПОВТОРИТЬ СОХР�
 
 } // namespace
 
-AuthStepView::AuthStepView(const QString &heading, const QColor &accentColor, QWidget *parent)
+AuthStepView::AuthStepView(const QString &heading, const QColor &accentColor, SharedFields shared,
+                           QWidget *parent)
     : QWidget(parent)
+    , _shared(shared)
     , _accentColor(accentColor)
     , _column(new QVBoxLayout(this)) {
     _column->setContentsMargins(0, 0, 0, 0);
@@ -53,10 +55,10 @@ QBoxLayout *AuthStepView::_addSlot() {
     return slot;
 }
 
-void AuthStepView::_placeSharedFields(const SharedFields &shared, QBoxLayout *identifierSlot,
-                                      QBoxLayout *keySlot, const QString &identifierLabel) {
-    const std::pair<HackerInput *, QBoxLayout *> places[] = {{shared.identifier, identifierSlot},
-                                                             {shared.securityKey, keySlot}};
+void AuthStepView::_placeSharedFields(QBoxLayout *identifierSlot, QBoxLayout *keySlot,
+                                      const QString &identifierLabel) {
+    const std::pair<HackerInput *, QBoxLayout *> places[] = {{_shared.identifier, identifierSlot},
+                                                             {_shared.securityKey, keySlot}};
     for (const auto &[field, slot] : places) {
         // Adding the field takes it out of the step that showed it before.
         if (slot->indexOf(field) < 0) {
@@ -65,7 +67,7 @@ void AuthStepView::_placeSharedFields(const SharedFields &shared, QBoxLayout *id
         }
         field->setColor(_accentColor);
     }
-    shared.identifier->setLabel(identifierLabel);
+    _shared.identifier->setLabel(identifierLabel);
 }
 
 void AuthStepView::_addButton(HackerButton *button, BusyIndicator *busy,

@@ -50,15 +50,19 @@ signals:
     void storeRetryRequested();
 
 protected:
-    AuthStepView(const QString &heading, const QColor &accentColor, QWidget *parent = nullptr);
+    AuthStepView(const QString &heading, const QColor &accentColor, SharedFields shared,
+                 QWidget *parent = nullptr);
+
+    // The dialog's identifier and key fields, which the step shows or sends.
+    const SharedFields _shared;
 
     // The step's column: what the step adds goes below the error line, top to bottom.
     QVBoxLayout *_content() const { return _column; }
     // An empty place in the content for a field that moves between steps.
     QBoxLayout *_addSlot();
     // Shows the dialog's identifier and key in two slots of this step, in its accent colour.
-    void _placeSharedFields(const SharedFields &shared, QBoxLayout *identifierSlot,
-                            QBoxLayout *keySlot, const QString &identifierLabel);
+    void _placeSharedFields(QBoxLayout *identifierSlot, QBoxLayout *keySlot,
+                            const QString &identifierLabel);
     // Ends the content with the step's button, which runs `action`, and the progress indicator
     // that replaces it while busy (none: the button stays while a request runs). Tab visits
     // `fields` first, top to bottom, then the button.

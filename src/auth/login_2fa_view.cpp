@@ -14,9 +14,8 @@
 #include "kit/theme.h"
 
 Login2FAView::Login2FAView(LoginFlow *flow, SharedFields shared, QWidget *parent)
-    : AuthStepView(QStringLiteral("АВТОРИЗАЦИЯ"), Theme::amber, parent)
+    : AuthStepView(QStringLiteral("АВТОРИЗАЦИЯ"), Theme::amber, shared, parent)
     , _flow(flow)
-    , _shared(shared)
     , _codeController(
           new HackerInput(QStringLiteral("> ВВЕДИТЕ 6-ЗНАЧНЫЙ КОД (2FA):"), Theme::amber)) {
     _content()->addWidget(

@@ -14,6 +14,5 @@ private:
     void _handleLoginStep2();
 
     LoginFlow *_flow;
-    SharedFields _shared;
     HackerInput *_codeController;
 };

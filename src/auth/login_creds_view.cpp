@@ -10,9 +10,8 @@
 #include "kit/theme.h"
 
 LoginCredsView::LoginCredsView(LoginFlow *flow, SharedFields shared, QWidget *parent)
-    : AuthStepView(QStringLiteral("АВТОРИЗАЦИЯ"), Theme::terminalGreen, parent)
-    , _flow(flow)
-    , _shared(shared) {
+    : AuthStepView(QStringLiteral("АВТОРИЗАЦИЯ"), Theme::terminalGreen, shared, parent)
+    , _flow(flow) {
     _identifierSlot = _addSlot();
     _content()->addSpacing(20);
     _keySlot = _addSlot();
@@ -24,7 +23,7 @@ LoginCredsView::LoginCredsView(LoginFlow *flow, SharedFields shared, QWidget *pa
 }
 
 void LoginCredsView::refresh() {
-    _placeSharedFields(_shared, _identifierSlot, _keySlot, QStringLiteral("> IDENTIFIER:"));
+    _placeSharedFields(_identifierSlot, _keySlot, QStringLiteral("> IDENTIFIER:"));
 }
 
 void LoginCredsView::_handleLoginStep1() {

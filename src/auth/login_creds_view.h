@@ -16,7 +16,6 @@ private:
     void _handleLoginStep1();
 
     LoginFlow *_flow;
-    SharedFields _shared;
     QBoxLayout *_identifierSlot = nullptr;
     QBoxLayout *_keySlot = nullptr;
 };

@@ -41,9 +41,8 @@ void keepCursorAtEnd(HackerInput *field) {
 } // namespace
 
 RegisterInfoView::RegisterInfoView(RegistrationFlow *flow, SharedFields shared, QWidget *parent)
-    : AuthStepView(QStringLiteral("РЕГИСТРАЦИЯ"), Theme::cyan, parent)
+    : AuthStepView(QStringLiteral("РЕГИСТРАЦИЯ"), Theme::cyan, shared, parent)
     , _flow(flow)
-    , _shared(shared)
     , _nameController(formField(QStringLiteral("> NAME:"), "firstName"))
     , _surnameController(formField(QStringLiteral("> SURNAME:"), "lastName"))
     , _birthDateController(formField(QStringLiteral("> BIRTH_DATE:"), "birthDate"))
@@ -72,7 +71,7 @@ RegisterInfoView::RegisterInfoView(RegistrationFlow *flow, SharedFields shared, 
 }
 
 void RegisterInfoView::refresh() {
-    _placeSharedFields(_shared, _identifierSlot, _keySlot, QStringLiteral("> NEW_IDENTIFIER:"));
+    _placeSharedFields(_identifierSlot, _keySlot, QStringLiteral("> NEW_IDENTIFIER:"));
     _birthDateController->setErrorText(_flow->dateError().value_or(QString()));
 }
 

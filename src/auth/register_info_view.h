@@ -16,7 +16,6 @@ private:
     void _handleRegisterStep1();
 
     RegistrationFlow *_flow;
-    SharedFields _shared;
     HackerInput *_nameController;
     HackerInput *_surnameController;
     HackerInput *_birthDateController;

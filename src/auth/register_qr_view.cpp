@@ -34,9 +34,8 @@ QWidget *whitePanel(QrCodeView *code) {
 } // namespace
 
 RegisterQRView::RegisterQRView(RegistrationFlow *flow, SharedFields shared, QWidget *parent)
-    : AuthStepView(QStringLiteral("РЕГИСТРАЦИЯ"), Theme::amber, parent)
+    : AuthStepView(QStringLiteral("РЕГИСТРАЦИЯ"), Theme::amber, shared, parent)
     , _flow(flow)
-    , _shared(shared)
     , _qrCode(new QrCodeView)
     , _verifyCodeController(new HackerInput(QStringLiteral("TOKEN"), Theme::amber)) {
     _content()->addWidget(Labels::centred(QStringLiteral("ШАГ 2: КВАНТОВАЯ СИНХРОНИЗАЦИЯ"),

@@ -19,7 +19,6 @@ private:
     void _handleFinalVerification();
 
     RegistrationFlow *_flow;
-    SharedFields _shared;
     QrCodeView *_qrCode;
     HackerInput *_verifyCodeController;
 };
