@@ -28,8 +28,9 @@ done
 # The probe reads the screen through MIT-SHM; the private network needs ip and unshare.
 extra=(libxcb1-dev libxcb-shm0-dev iproute2 util-linux binutils)
 # The frame probe reads the X server's damage events; the cold start lists what it opens with
-# strace and what of it came into memory with fincore (util-linux); perf profiles the daily path.
-extra+=(libxcb-damage0-dev strace linux-perf)
+# strace and what of it came into memory with fincore (util-linux-extra); perf profiles the daily
+# path.
+extra+=(libxcb-damage0-dev strace util-linux-extra linux-perf)
 [ -n "$chromium" ] && extra+=(chromium)
 "$root/scripts/setup" "${extra[@]}"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDROVIK_BUILD_TESTS=OFF \
