@@ -58,8 +58,6 @@ public:
     // log in with it.
     QCoro::Task<> deleteToken(QString storedValue = {});
 
-    QString refusalMarkerPath() const { return _refusalMarkerPath; }
-
 private:
     const std::unique_ptr<SecureStoreBackend> _backend;
     const QString _refusalMarkerPath;
