@@ -15,36 +15,31 @@ QCoro::Task<> LoginFlow::submitCredentials(QString identifier, QString securityK
         _showError(QStringLiteral("КЛЮЧИ ДОСТУПА НЕ ВВЕДЕНЫ"));
         co_return;
     }
-    _beginRequest();
-    const QPointer<LoginFlow> self(this);
-    const QPointer<LoginCompletion> completion = _completion;
-    // Taken before the wait: a log-in that succeeds after the flow has gone still stores its token.
-    SecureStorage &storage = _services.storage;
-    const ApiResult result =
-        co_await _services.api.login(identifierAsSent(identifier), securityKey);
-    if (result.success && result.data.isObject())
-        LoginCompletion::finish(storage, completion, result.data.toObject());
-    if (!self)
-        co_return;
-    _applyCredentialsAnswer(result);
-    emit answered();
+    co_await _logIn(std::move(identifier), std::move(securityKey), std::nullopt,
+                    &LoginFlow::_applyCredentialsAnswer);
 }
 
 QCoro::Task<> LoginFlow::submitCode(QString identifier, QString securityKey, QString code) {
     if (code.size() < oneTimeCodeLength)
         co_return;
+    co_await _logIn(std::move(identifier), std::move(securityKey), code.trimmed(),
+                    &LoginFlow::_applyCodeAnswer);
+}
+
+QCoro::Task<> LoginFlow::_logIn(QString identifier, QString securityKey,
+                                std::optional<QString> code, AnswerApplier apply) {
     _beginRequest();
     const QPointer<LoginFlow> self(this);
     const QPointer<LoginCompletion> completion = _completion;
     // Taken before the wait: a log-in that succeeds after the flow has gone still stores its token.
     SecureStorage &storage = _services.storage;
     const ApiResult result =
-        co_await _services.api.login(identifierAsSent(identifier), securityKey, code.trimmed());
+        co_await _services.api.login(identifierAsSent(identifier), securityKey, std::move(code));
     if (result.success && result.data.isObject())
         LoginCompletion::finish(storage, completion, result.data.toObject());
     if (!self)
         co_return;
-    _applyCodeAnswer(result);
+    (this->*apply)(result);
     emit answered();
 }
 

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 #include "core/auth_flow.h"
 
 class LoginCompletion;
@@ -31,6 +33,11 @@ signals:
     void answered();
 
 private:
+    using AnswerApplier = void (LoginFlow::*)(const ApiResult &);
+
+    // Both requests alike: the log-in sent, a success handed on, the answer applied by `apply`.
+    QCoro::Task<> _logIn(QString identifier, QString securityKey, std::optional<QString> code,
+                         AnswerApplier apply);
     void _applyCredentialsAnswer(const ApiResult &result);
     void _applyCodeAnswer(const ApiResult &result);
 
